@@ -1,0 +1,33 @@
+# lgx_module(name dir DEPS libs... [EXCLUDE files...])
+# Builds lgx_<name> from the .cpp files directly in <dir>, and test_<name> from the
+# .cpp files directly in tests/<dir minus src/>, registered with CTest.
+function(lgx_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(ex ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/${ex})
+  endforeach()
+  if(srcs)
+    add_library(lgx_${name} STATIC ${srcs})
+    target_link_libraries(lgx_${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(lgx_${name} INTERFACE)
+    target_link_libraries(lgx_${name} INTERFACE ${M_DEPS})
+  endif()
+  target_include_directories(lgx_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+  if(srcs)
+    target_include_directories(lgx_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  endif()
+
+  string(REGEX REPLACE "^src/" "" tdir ${dir})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${tdir}/*.cpp)
+  if(tsrcs)
+    add_executable(test_${name} ${tsrcs})
+    target_link_libraries(test_${name} PRIVATE lgx_${name} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(test_${name} PRIVATE
+      LGX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LGX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "LGX_SOURCE_DIR=${CMAKE_SOURCE_DIR};LGX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endfunction()
