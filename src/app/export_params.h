@@ -1,0 +1,60 @@
+// The parameter record of one export run: filled from the program's INI file,
+// the command line and the export pattern, then handed by reference to the
+// query builder, the writers and the customer exporters (which may only set
+// OutFName).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "infra/value.h"
+
+namespace lgx {
+
+struct TParamsFTP {
+    std::string FtpHost;
+    int16_t FtpPort = 21;
+    std::string FtpUser;
+    std::string FtpPassword;
+    std::string FtpDir;
+};
+
+struct TExpParams {
+    std::string BDPath;  // never filled by the export run
+    std::string UserName;
+    std::string Password;
+    std::string SDeps;         // comma list of department codes
+    std::string SKkmsExclude;  // comma list of cash-register codes to leave out
+    std::string SMedKinds;     // comma list of goods kinds
+    std::string OutPath;
+    std::string OutFName;  // empty: the writer takes the name from the pattern
+    int16_t TypeId = 1;    // 1 days up to now, 2 a calendar month, 3 a date range
+    std::string TypeV1;
+    std::string TypeV2;
+    DateTime B_Date;
+    DateTime E_Date;
+    std::string PatternName;
+    int16_t Interval = 0;
+    bool DoCalc = false;
+    bool DoReCalc = false;
+    bool IgnoreBad = false;
+    bool NotControlDicLink = false;
+    bool SingleDepFile = false;
+    bool MonthAllign = false;
+    bool isControlBorder = false;
+    bool DetailKKM = false;
+    bool CombyPaySep = false;
+    bool GiftCardSep = false;
+    bool TO_Meds = false;
+    bool ExtDocInfo = false;
+    bool ExtDicInfo = false;
+    bool DetailUser = false;
+    bool QRPaySep = false;  // never filled by the export run
+    bool ExpenseInvoice = false;
+    bool DetailCat = false;
+    TParamsFTP FTP;
+    std::string Target;  // "FTP" or empty (local folder)
+    int32_t SInventExtCode = -1000;
+};
+
+}  // namespace lgx

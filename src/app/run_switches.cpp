@@ -1,0 +1,43 @@
+#include "app/run_switches.h"
+
+#include <cctype>
+
+namespace lgx {
+namespace {
+
+bool IsSwitchChar(char c) { return c == '-' || c == '/'; }
+
+// Switch names are Latin, so an ASCII case-insensitive compare is enough; bytes
+// of Cyrillic UTF-8 text never equal a Latin letter.
+bool StartsWithNoCase(const std::string& s, size_t from, const std::string& prefix) {
+    if (s.size() - from < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[from + i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args, const std::string& Name) {
+    for (const std::string& a : Args) {
+        if (a.empty() || !IsSwitchChar(a[0]) || !StartsWithNoCase(a, 1, Name)) continue;
+        std::string value = a.substr(1 + Name.size());
+        if (!value.empty() && value[0] == ':') value.erase(0, 1);
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args) {
+    for (size_t i = 0; i < Args.size(); ++i) {
+        const std::string& a = Args[i];
+        if (a.size() != 2 || !IsSwitchChar(a[0]) || std::tolower(static_cast<unsigned char>(a[1])) != 'l') continue;
+        if (i + 1 < Args.size() && !Args[i + 1].empty() && !IsSwitchChar(Args[i + 1][0])) return Args[i + 1];
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace lgx

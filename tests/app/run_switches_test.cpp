@@ -1,0 +1,61 @@
+#include "app/run_switches.h"
+
+#include <gtest/gtest.h>
+
+namespace lgx {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct SwitchCase {
+    Args args;
+    const char* name;
+    std::optional<std::string> value;
+};
+
+TEST(RunSwitches, FindSwitchValue) {
+    const SwitchCase cases[] = {
+        {{"/PATH:C:\\out"}, "PATH", "C:\\out"},
+        {{"/PATHC:\\out"}, "PATH", "C:\\out"},
+        {{"/PATH::x"}, "PATH", ":x"},  // only one ":" is skipped
+        {{"/pattern:Sales"}, "PATTERN", "Sales"},
+        {{"-PATTERN:Sales"}, "PATTERN", "Sales"},
+        {{"/DEPS"}, "DEPS", ""},                  // the switch alone: found, empty
+        {{"/DEPS", "1001"}, "DEPS", ""},          // the next argument is never the value
+        {{"/DEPS:1001,1002"}, "DEPS", "1001,1002"},
+        {{"PATH:x"}, "PATH", std::nullopt},       // no switch character
+        {{"/PAT"}, "PATH", std::nullopt},         // shorter than the name
+        {{"/T1:05.2024", "/T:2"}, "T", "1:05.2024"},  // the first match decides
+        {{"/T:2", "/T1:05.2024"}, "T", "2"},
+        {{"/T:2", "/T1:05.2024"}, "T1", "05.2024"},
+        {{"/t2:31.03.2024"}, "T2", "31.03.2024"},
+        {{}, "PATH", std::nullopt},
+        {{""}, "PATH", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindSwitchValue(c.args, c.name), c.value) << c.name << " in " << (c.args.empty() ? "" : c.args[0]);
+    }
+}
+
+struct ImportCase {
+    Args args;
+    std::optional<std::string> file;
+};
+
+TEST(RunSwitches, FindImportFileSwitch) {
+    const ImportCase cases[] = {
+        {{"-L", "pat.xml"}, "pat.xml"},
+        {{"/l", "pat.xml"}, "pat.xml"},
+        {{"-L"}, std::nullopt},
+        {{"-L", "-x"}, std::nullopt},
+        {{"-L", "/x"}, std::nullopt},
+        {{"-Lpat.xml"}, std::nullopt},
+        {{"-L:pat.xml"}, std::nullopt},
+        {{"/log_console", "-L", "a.xml"}, "a.xml"},
+        {{"pat.xml", "-L"}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindImportFileSwitch(c.args), c.file);
+}
+
+}  // namespace
+}  // namespace lgx
