@@ -1,0 +1,84 @@
+// An INI file kept line by line, so that writing a key changes only that key's
+// line and leaves every other line, comment and section as it was.
+//
+// Reading follows Windows INI files: section and key names are compared without
+// regard to letter case (Latin and Cyrillic), names and values are trimmed of
+// blanks, lines starting with ";" are comments, a section that occurs twice is
+// read as one. The text is UTF-8 (a byte-order mark is kept); a file that is not
+// valid UTF-8 is read as Windows-1251 and saved back in it. CR LF and LF line
+// ends are accepted; saving keeps the file's own line end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "infra/text_utils.h"
+
+namespace lgx {
+
+class IniFile {
+public:
+    IniFile() = default;
+
+    // Loads the file; a missing file gives an empty one (Save creates it).
+    // Raises ELgxError when an existing file cannot be read.
+    static IniFile Load(const std::string& path);
+    static IniFile FromText(std::string_view text);
+
+    const std::string& Path() const { return path_; }
+
+    std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def = "") const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    // Section names in file order (each once).
+    std::vector<std::string> Sections() const;
+    // Key names of a section in file order (each once).
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // The section's entries as "key=value" lines (trimmed), in file order;
+    // lines without "=" are given as they are.
+    std::vector<std::string> ReadSectionValues(std::string_view section) const;
+
+    // Sets the key's value: replaces its line when present, otherwise adds a
+    // line at the end of the section, creating the section at the end of the
+    // file when it is missing.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // The file's text as it would be saved (UTF-8).
+    std::string Text() const;
+    // Writes to a temporary file beside the target and renames it over the
+    // target. Raises ELgxError on failure.
+    void Save() const;
+    void SaveAs(const std::string& path) const;
+
+private:
+    enum class Kind { Blank, Comment, Section, Entry, Other };
+    struct Line {
+        std::string raw;
+        Kind kind = Kind::Other;
+        std::string name;   // section name or key
+        std::string value;  // entry value
+    };
+
+    static Line Classify(std::string raw);
+    // Index of the first header of the section, or npos.
+    size_t FindSection(std::string_view section) const;
+    // Index of the key's line, or npos.
+    size_t FindKey(std::string_view section, std::string_view key) const;
+    // Calls f(index) for every line inside any occurrence of the section.
+    template <class F>
+    void ForEachInSection(std::string_view section, F f) const;
+
+    std::string path_;
+    std::vector<Line> lines_;
+    bool bom_ = false;
+    bool ansi_ = false;
+    std::string eol_ = "\r\n";
+    bool finalEol_ = true;
+};
+
+}  // namespace lgx

@@ -1,0 +1,26 @@
+// Small text helpers over UTF-8 strings used all over the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lgx {
+
+// S without leading and trailing blanks and control characters (codes up to 32).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Upper and lower case of ASCII and Cyrillic letters; other text unchanged.
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+
+// Equality ignoring the case of ASCII and Cyrillic letters.
+bool SameText(std::string_view a, std::string_view b);
+// Ordering ignoring letter case (negative, zero, positive).
+int CompareText(std::string_view a, std::string_view b);
+
+// Whether S is valid UTF-8.
+bool IsValidUtf8(std::string_view s);
+
+}  // namespace lgx

@@ -1,0 +1,124 @@
+#include "infra/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace lgx {
+namespace {
+
+const char kSample[] =
+    "\xEF\xBB\xBF; comment line\r\n"
+    "[PARAMS]\r\n"
+    "  Pattern =  Схема 1  \r\n"
+    "T=2\r\n"
+    "\r\n"
+    "[Результат]\r\n"
+    "Дата=01.02.2024\r\n"
+    "\r\n"
+    "[params]\r\n"
+    "Extra=x\r\n"
+    "t=ignored\r\n";
+
+TEST(IniFile, LooksUpCaseInsensitivelyAndTrims) {
+    IniFile ini = IniFile::FromText(kSample);
+    struct Case { const char* section; const char* key; std::optional<std::string> value; };
+    const Case cases[] = {
+        {"PARAMS", "pattern", "Схема 1"},
+        {"params", "PATTERN", "Схема 1"},
+        {"РЕЗУЛЬТАТ", "дата", "01.02.2024"},
+        {"Params", "Extra", "x"},        // second block of the same section
+        {"PARAMS", "T", "2"},            // first occurrence wins
+        {"PARAMS", "missing", std::nullopt},
+        {"nosuch", "T", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini.Get(c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+TEST(IniFile, ListsSectionsAndKeysInFileOrder) {
+    IniFile ini = IniFile::FromText(kSample);
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"PARAMS", "Результат"}));
+    EXPECT_EQ(ini.ReadSection("params"), (std::vector<std::string>{"Pattern", "T", "Extra"}));
+    EXPECT_EQ(ini.ReadSectionValues("PARAMS"),
+              (std::vector<std::string>{"Pattern=Схема 1", "T=2", "Extra=x", "t=ignored"}));
+}
+
+TEST(IniFile, WritingChangesOnlyTheKeysLine) {
+    IniFile ini = IniFile::FromText(kSample);
+    ini.WriteString("результат", "ДАТА", "05.03.2024");
+    std::string expected = kSample;
+    expected.replace(expected.find("Дата=01.02.2024"), std::string("Дата=01.02.2024").size(), "Дата=05.03.2024");
+    EXPECT_EQ(ini.Text(), expected);
+}
+
+TEST(IniFile, NewKeyGoesToTheEndOfItsSectionBeforeBlankLines) {
+    IniFile ini = IniFile::FromText(kSample);
+    ini.WriteString("Результат", "Итог", "Успешно");
+    std::string expected = kSample;
+    expected.insert(expected.find("Дата=01.02.2024\r\n") + std::string("Дата=01.02.2024\r\n").size(),
+                    "Итог=Успешно\r\n");
+    EXPECT_EQ(ini.Text(), expected);
+}
+
+TEST(IniFile, MissingSectionIsCreatedAtTheEnd) {
+    IniFile ini = IniFile::FromText("[A]\nx=1\n");
+    ini.WriteString("Результат", "Итог", "ok");
+    EXPECT_EQ(ini.Text(), "[A]\nx=1\n\n[Результат]\nИтог=ok\n");
+
+    IniFile empty = IniFile::FromText("");
+    empty.WriteString("S", "k", "v");
+    EXPECT_EQ(empty.Text(), "[S]\r\nk=v\r\n");
+}
+
+TEST(IniFile, KeepsAFileWithoutFinalLineEnd) {
+    IniFile ini = IniFile::FromText("[A]\nx=1");
+    EXPECT_EQ(ini.Text(), "[A]\nx=1");
+    ini.WriteString("A", "y", "2");
+    EXPECT_EQ(ini.Text(), "[A]\nx=1\ny=2");
+}
+
+TEST(IniFile, DeleteKeyRemovesOnlyThatLine) {
+    IniFile ini = IniFile::FromText("[A]\nx=1\ny=2\n");
+    ini.DeleteKey("a", "X");
+    EXPECT_EQ(ini.Text(), "[A]\ny=2\n");
+}
+
+TEST(IniFile, Windows1251FileIsReadAndSavedInItsCodePage) {
+    test::TempDir tmp;
+    std::string path = tmp.Write("a.ini", "[\xD0\xE5\xE7]\r\nk=\xEF\xF0\xE8\xE2\xE5\xF2\r\n");  // [Рез] k=привет
+    IniFile ini = IniFile::Load(path);
+    EXPECT_EQ(ini.ReadString("Рез", "k"), "привет");
+    ini.WriteString("Рез", "m", "да");
+    ini.Save();
+    EXPECT_EQ(test::ReadFileText(path), "[\xD0\xE5\xE7]\r\nk=\xEF\xF0\xE8\xE2\xE5\xF2\r\nm=\xE4\xE0\r\n");
+}
+
+TEST(IniFile, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
+    test::TempDir tmp;
+    std::string path = tmp.Write("p.ini", kSample);
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("PARAMS", "T", "3");
+    ini.Save();
+    EXPECT_EQ(IniFile::Load(path).ReadString("PARAMS", "T"), "3");
+    int files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(tmp.path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(IniFile, MissingFileLoadsEmptyAndSaveCreatesIt) {
+    test::TempDir tmp;
+    IniFile ini = IniFile::Load(tmp / "new.ini");
+    EXPECT_TRUE(ini.Sections().empty());
+    ini.WriteString("S", "k", "v");
+    ini.Save();
+    EXPECT_EQ(test::ReadFileText(tmp / "new.ini"), "[S]\r\nk=v\r\n");
+}
+
+TEST(IniFile, SaveIntoMissingFolderRaises) {
+    test::TempDir tmp;
+    IniFile ini;
+    EXPECT_THROW(ini.SaveAs(tmp / "no/such/dir.ini"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace lgx
