@@ -31,21 +31,13 @@ std::string WithoutTrailingDelim(std::string s) {
 }
 }  // namespace
 
-bool IsAbsolutePath(std::string_view path) {
-#if defined(_WIN32)
-    return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
-#else
+bool IsAbsolutePath(std::string_view path, PathStyle style) {
+    if (style == PathStyle::Windows) return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
     return !path.empty() && path[0] == '/';
-#endif
 }
 
-bool IsBareDriveLetter(std::string_view path) {
-#if defined(_WIN32)
-    return path.size() == 1 && IsLetter(path[0]);
-#else
-    (void)IsLetter;
-    return false;
-#endif
+bool IsBareDriveLetter(std::string_view path, PathStyle style) {
+    return style == PathStyle::Windows && path.size() == 1 && IsLetter(path[0]);
 }
 
 std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }

@@ -20,13 +20,23 @@ inline constexpr char kPathDelim = '/';
 inline constexpr std::string_view kExeExtension = "";
 #endif
 
-// Whether the path is absolute in the native form (Windows: it starts with a
-// drive letter and ":"; Linux: it starts with "/").
-bool IsAbsolutePath(std::string_view path);
+// The two path forms. The program uses the native one; the other exists so
+// that the rules of both can be checked on either system.
+enum class PathStyle { Windows, Posix };
+#if defined(_WIN32)
+inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+constexpr char PathDelimOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+
+// Whether the path is absolute (Windows: it starts with a drive letter and
+// ":"; Linux: it starts with "/").
+bool IsAbsolutePath(std::string_view path, PathStyle style = kNativePathStyle);
 
 // Whether the text is a bare drive name that NormalDir completes to a root
 // (Windows: one letter A-Z/a-z; Linux: never).
-bool IsBareDriveLetter(std::string_view path);
+bool IsBareDriveLetter(std::string_view path, PathStyle style = kNativePathStyle);
 
 // The folder part including the final separator ("" when there is none).
 std::string ExtractFilePath(std::string_view path);

@@ -1,0 +1,209 @@
+#include "infra/utils.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "infra/errors.h"
+#include "infra/text_utils.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/version_stamp.h"
+
+namespace lgx {
+
+std::string LastErrorMessage() {
+    int code = LastOsErrorCode();
+    return OsErrorText(code) + " [" + std::to_string(code) + "]";
+}
+
+void CopyFileExcept(const std::string& src, const std::string& dst) {
+    if (!OsCopyFile(src, dst))
+        throw ELgxError("Ошибка копирования файла " + src + " в " + dst + ".\r\n" + LastErrorMessage());
+}
+
+void MoveFileExcept(const std::string& src, const std::string& dst) {
+    if (!OsMoveFile(src, dst))
+        throw ELgxError("Ошибка переименования файла " + src + " в " + dst + ":\r\n" + LastErrorMessage() + ".");
+}
+
+void DeleteFileExcept(const std::string& fileName) {
+    if (!OsDeleteFile(fileName))
+        throw ELgxError("Ошибка удаления файла " + fileName + " : " + LastErrorMessage() + ".");
+}
+
+void ForceDirEx(const std::string& dir) {
+    if (dir.empty() || !OsForceDirectories(dir)) throw ELgxError("Не удалось создать папку " + dir);
+}
+
+std::string NormalDir(std::string_view dir, PathStyle style) {
+    char delim = PathDelimOf(style);
+    if (dir.empty() || dir.back() == delim) return std::string(dir);
+    if (IsBareDriveLetter(dir, style)) return std::string(dir) + ":" + delim;
+    return std::string(dir) + delim;
+}
+
+void ClearDir(const std::string& dir, bool removeDir) {
+    std::string d = NormalDir(dir);
+    if (d.empty()) return;
+    std::vector<DirEntry> entries;
+    ListDirectory(d, entries);
+    for (const auto& e : entries) {
+        if (e.isDir)
+            ClearDir(d + e.name, true);
+        else
+            OsDeleteFile(d + e.name);
+    }
+    if (removeDir) OsRemoveDir(d);
+}
+
+void CreateFileList(const std::string& dir, std::string_view mask, std::vector<std::string>& list) {
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(NormalDir(dir), entries)) return;
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& e : entries) {
+        if (e.isDir || !MatchesMask(e.name, mask)) continue;
+        bool present = std::any_of(list.begin(), list.end(), [&](const auto& n) { return SameText(n, e.name); });
+        if (!present) list.push_back(e.name);
+    }
+}
+
+std::string GetFileVersion(const std::string& fileName) { return ReadFileVersionStamp(fileName); }
+
+int64_t FileVersion2Int(std::string_view version) {
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    while (start <= version.size()) {
+        size_t dot = version.find('.', start);
+        if (dot == std::string_view::npos) dot = version.size();
+        if (dot > start) words.push_back(version.substr(start, dot - start));
+        start = dot + 1;
+    }
+    if (words.size() != 4) return 0;
+    uint64_t result = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        int64_t n = 0;
+        std::string_view w = words[i];
+        if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
+        if (ec != std::errc() || p != w.data() + w.size()) n = 0;
+        // Wraps like the original 64-bit arithmetic for parts above 16 bits.
+        result += static_cast<uint64_t>(n) << (48 - 16 * i);
+    }
+    return static_cast<int64_t>(result);
+}
+
+int FindCmdLineSwitchN(std::string_view sw, const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!a.empty() && (a[0] == '-' || a[0] == '/') && SameText(std::string_view(a).substr(1), sw))
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+int FindCmdLineSwitchN(std::string_view sw) { return FindCmdLineSwitchN(sw, ProcessArgs()); }
+
+// --- strings ---
+
+size_t Utf8CharLength(std::string_view s, size_t i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + n > s.size()) return 1;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+char32_t Utf8CodePoint(std::string_view ch) {
+    if (ch.empty()) return 0;
+    unsigned char b = static_cast<unsigned char>(ch[0]);
+    if (ch.size() == 1) return b;
+    char32_t c = b & (0xFF >> (ch.size() + 1));
+    for (size_t k = 1; k < ch.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+    return c;
+}
+
+std::string Utf8Encode(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+namespace {
+bool InSet(std::string_view ch, const TCharSet& set) {
+    char32_t c = Utf8CodePoint(ch);
+    return c < 256 && set.test(c);
+}
+}  // namespace
+
+TCharSet MakeCharSet(std::string_view asciiChars) {
+    TCharSet set;
+    for (char c : asciiChars) set.set(static_cast<unsigned char>(c));
+    return set;
+}
+
+TCharSet CharRange(unsigned char first, unsigned char last) {
+    TCharSet set;
+    for (unsigned c = first; c <= last; ++c) set.set(c);
+    return set;
+}
+
+std::string ReplaceChars(std::string_view s, const TCharSet& chars, char32_t newChar) {
+    std::string out;
+    out.reserve(s.size());
+    std::string repl = Utf8Encode(newChar);
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8CharLength(s, i);
+        std::string_view ch = s.substr(i, n);
+        out += InSet(ch, chars) ? std::string_view(repl) : ch;
+        i += n;
+    }
+    return out;
+}
+
+std::string DeleteChars(std::string_view s, const TCharSet& chars) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8CharLength(s, i);
+        std::string_view ch = s.substr(i, n);
+        if (!InSet(ch, chars)) out += ch;
+        i += n;
+    }
+    return out;
+}
+
+bool ValidChars(std::string_view s, std::string_view allowed) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8CharLength(s, i);
+        if (allowed.find(s.substr(i, n)) == std::string_view::npos) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string AddComma(std::string_view s, std::string_view sep) {
+    return s.empty() ? std::string() : std::string(s) + std::string(sep);
+}
+
+std::string CoalesceStr(std::initializer_list<std::string_view> values) {
+    for (auto v : values)
+        if (!v.empty()) return std::string(v);
+    return {};
+}
+
+}  // namespace lgx

@@ -1,0 +1,82 @@
+#include "platform/instance_lock.h"
+
+#include "platform/paths.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lgx {
+
+std::string InstanceLock::LockFilePath(const std::string& name) {
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '/' || c == '\\') c = '_';
+    return TempDir() + kPathDelim + safe + ".lock";
+}
+
+#if defined(_WIN32)
+
+bool InstanceLock::Acquire(const std::string& name) {
+    Release();
+    HANDLE h = CreateMutexA(nullptr, TRUE, name.c_str());
+    if (!h) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h);
+        return false;
+    }
+    handle_ = reinterpret_cast<long long>(h);
+    return true;
+}
+
+void InstanceLock::Release() {
+    if (handle_ == kNone) return;
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    ReleaseMutex(h);
+    CloseHandle(h);
+    handle_ = kNone;
+}
+
+#else
+
+bool InstanceLock::Acquire(const std::string& name) {
+    Release();
+    std::string path = LockFilePath(name);
+    int fd = -1;
+    // Open an existing file without O_CREAT: sticky temporary folders refuse
+    // O_CREAT on another user's file.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) fchmod(fd, 0666);
+        }
+        if (fd < 0 && errno != ENOENT && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+void InstanceLock::Release() {
+    if (handle_ == kNone) return;
+    int fd = static_cast<int>(handle_);
+    flock(fd, LOCK_UN);
+    close(fd);
+    handle_ = kNone;
+}
+
+#endif
+
+}  // namespace lgx
