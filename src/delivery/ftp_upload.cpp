@@ -1,0 +1,102 @@
+#include "delivery/ftp_upload.h"
+
+#include <exception>
+#include <vector>
+
+#include "delivery/ftp_client.h"
+#include "infra/errors.h"
+#include "infra/utils.h"
+#include "platform/paths.h"
+#include "platform/sleep.h"
+
+namespace lgx {
+
+namespace {
+
+void Report(const std::string& text, const TUpdateLogEvent& UpdateLog) {
+    if (UpdateLog) UpdateLog(text);
+}
+
+// report.txt goes up as $$$report.tmp.
+std::string UploadTmpName(const std::string& fileName) { return "$$$" + ChangeFileExt(fileName, ".tmp"); }
+
+void UploadWith(TFtpWinInet& ftp, const std::string& fName, const TParamsFTP& ftpParams,
+                const TUpdateLogEvent& UpdateLog) {
+    try {
+        // A port in the host text is cut off; the port always comes from the
+        // parameters (a negative one, from a value above 32767, means 21).
+        ftp.SetHost(ftpParams.FtpHost);
+        ftp.SetPort(ftpParams.FtpPort);
+        ftp.SetUser(ftpParams.FtpUser);
+        ftp.SetPass(ftpParams.FtpPassword);
+        ftp.SetLocalDir(ExtractFilePath(fName));
+        ftp.SetFtpDir(ftpParams.FtpDir);
+        if (UpdateLog)
+            Report(" *Выгрузка данных на FTP сервер " + ftp.Host() + " каталог " + ftp.FtpDir() + " ...", UpdateLog);
+        const std::string name = ExtractFileName(fName);
+        ftp.SetTmpFile(UploadTmpName(name));
+        ftp.PutFile(fName, name);
+        Report("Выгружен " + name, UpdateLog);
+    } catch (const std::exception& e) {
+        throw ELgxError("Ошибка выгрузки файла " + fName + " " + e.what());
+    }
+}
+
+}  // namespace
+
+void CopyFileToFtp(const std::string& fName, const TParamsFTP& ftpParams, const TUpdateLogEvent& UpdateLog) {
+    TFtpWinInet ftp;
+    ftp.SetBatchMode(false);
+    UploadWith(ftp, fName, ftpParams, UpdateLog);
+}
+
+void CopyDirToFtp(const std::string& dirName, const TParamsFTP& ftpParams, const TUpdateLogEvent& UpdateLog,
+                  const TFtpUploadOptions& Options) {
+    std::vector<std::string> files;
+    CreateFileList(dirName, "*.*", files);
+    const int listed = static_cast<int>(files.size());
+    Report("Исходящих файлов " + std::to_string(listed), UpdateLog);
+    if (listed == 0) return;
+
+    // One connection serves the whole folder; a failed attempt drops it so the
+    // next attempt starts afresh.
+    TFtpWinInet ftp;
+    ftp.SetBatchMode(true);
+    const std::string dir = NormalDir(dirName);
+    const int attempts = Options.Attempts > 0 ? Options.Attempts : 1;
+    int uploaded = 0;
+    for (const auto& file : files) {
+        std::string lastError;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            try {
+                UploadWith(ftp, dir + file, ftpParams, UpdateLog);
+                ++uploaded;
+                lastError.clear();
+                break;
+            } catch (const std::exception& e) {
+                lastError = e.what();
+                ftp.Disconnect();
+                if (attempt < attempts) SleepMs(Options.RetryDelayMs);
+            }
+        }
+        // Only the reason of the last attempt is kept, so the log says why.
+        if (!lastError.empty()) Report(lastError, UpdateLog);
+    }
+    ftp.Destroy();
+    if (uploaded < listed) {
+        throw ELgxError("Ошибка выгрузки файлов : Всего " + std::to_string(listed) + ", выгружено " +
+                        std::to_string(uploaded) + ", ошибок " + std::to_string(listed - uploaded));
+    }
+    Report("Выгружено файлов " + std::to_string(uploaded), UpdateLog);
+}
+
+void MoveDir(const std::string& fromDir, const std::string& toDir) {
+    ForceDirEx(toDir);
+    std::vector<std::string> files;
+    CreateFileList(fromDir, "*.*", files);
+    const std::string from = NormalDir(fromDir);
+    const std::string to = NormalDir(toDir);
+    for (const auto& file : files) MoveFileExcept(from + file, to + file);
+}
+
+}  // namespace lgx

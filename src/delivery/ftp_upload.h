@@ -1,0 +1,41 @@
+// Delivery of the result files by FTP: every file of the run's temporary
+// folder is uploaded with retries, then the folder is emptied into the trash.
+//
+// The run calls, after recording its outcome and when the delivery is FTP:
+//     CopyDirToFtp(tmpDir, params.FTP);   // throws when a file did not go
+//     MoveDir(tmpDir, trashDir);
+// A failure of CopyDirToFtp leaves the files that were not uploaded in tmpDir
+// and must not be followed by MoveDir.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/export_params.h"
+
+namespace lgx {
+
+// A log callback taking one text; an empty one sends the text to the log.
+using TUpdateLogEvent = std::function<void(const std::string&)>;
+
+struct TFtpUploadOptions {
+    int Attempts = 6;               // per file
+    int64_t RetryDelayMs = 10000;   // between two attempts of one file
+};
+
+// Uploads one file into ftpParams.FtpDir under the file's own name (through
+// "$$$<name>.tmp"). Failure: "Ошибка выгрузки файла <fName> <reason>".
+void CopyFileToFtp(const std::string& fName, const TParamsFTP& ftpParams, const TUpdateLogEvent& UpdateLog = {});
+
+// Uploads every file directly in dirName, in name order, over one connection.
+// Failure after the attempts: "Ошибка выгрузки файлов : Всего N, выгружено M,
+// ошибок K".
+void CopyDirToFtp(const std::string& dirName, const TParamsFTP& ftpParams, const TUpdateLogEvent& UpdateLog = {},
+                  const TFtpUploadOptions& Options = {});
+
+// Moves every file directly in fromDir into toDir (created when missing),
+// replacing files of the same name.
+void MoveDir(const std::string& fromDir, const std::string& toDir);
+
+}  // namespace lgx
