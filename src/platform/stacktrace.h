@@ -19,3 +19,15 @@ std::string DescribeCodeAddress(uintptr_t address);
 std::string DemangleTypeName(const char* mangled);
 
 }  // namespace lgx
+
+namespace lgx {
+
+// Once switched on, every C++ throw of the process records the call stack of
+// the throw point, so that exceptions of any class (also those of libraries)
+// can be logged with their stack.
+void EnableThrowStackCapture(bool on);
+// The stack recorded when the exception object at this address was thrown
+// (among the latest throws of the thread); empty when unknown.
+std::vector<uintptr_t> ThrownStack(const void* exceptionObject);
+
+}  // namespace lgx
