@@ -1,0 +1,16 @@
+// Failures of building or saving a spreadsheet: sheet limits, bad sheet names,
+// number formats the writer cannot use, text that is not UTF-8, I/O errors.
+// The message is the Russian text shown to the user.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lgx::xls {
+
+class ESheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace lgx::xls

@@ -1,0 +1,15 @@
+#include "writers/xls/xls_file_writer.h"
+
+#include "writers/xls/biff8_workbook.h"
+#include "writers/xls/ole2_stream_file.h"
+
+namespace lgx::xls {
+
+void WriteXlsFile(const Sheet& sheet, const std::string& path) {
+    biff8::CheckXlsLimits(sheet);
+    Ole2StreamFile file(path, "Workbook");
+    biff8::WriteWorkbookStream(sheet, file.Stream());
+    file.Commit();
+}
+
+}  // namespace lgx::xls

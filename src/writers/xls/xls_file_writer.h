@@ -1,0 +1,15 @@
+// Saves a sheet as an Excel 97-2003 workbook (.xls: BIFF8 in a compound document).
+#pragma once
+
+#include <string>
+
+#include "writers/xls/sheet.h"
+
+namespace lgx::xls {
+
+// Writes the one-sheet workbook to `path`, replacing an existing file. Sheet
+// limits (65,536 rows, 256 columns) are checked before anything is written; on
+// every error (ESheetError) no file is left and an existing one is unchanged.
+void WriteXlsFile(const Sheet& sheet, const std::string& path);
+
+}  // namespace lgx::xls
