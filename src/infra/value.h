@@ -68,4 +68,14 @@ private:
     std::variant<Null, bool, int64_t, double, Decimal, DateTime, std::string> v_;
 };
 
+// Fixed-point arithmetic for money sums. A mantissa that leaves the 64-bit range
+// raises EOverflowError (infra/format.h); dropped digits round half away from zero.
+Decimal DecimalRescale(const Decimal& d, int scale);
+Decimal DecimalAdd(const Decimal& a, const Decimal& b);  // at the larger scale
+Decimal DecimalSub(const Decimal& a, const Decimal& b);
+Decimal DecimalMul(const Decimal& a, const Decimal& b, int scale);  // product at `scale`
+Decimal DecimalNegate(const Decimal& d);
+Decimal DecimalTrim(const Decimal& d);  // the same value without trailing zeros
+int DecimalCompare(const Decimal& a, const Decimal& b);  // -1, 0, 1 by value
+
 }  // namespace lgx
