@@ -69,18 +69,21 @@ inline std::vector<std::string> Names(const fs::path& dir) {
     return out;
 }
 
-// A TCP port nobody listens on at the moment.
+// A TCP port nobody listens on at the moment. Below 32768: the run keeps the
+// port in a 16-bit signed number, and the kernel's own picks lie above it.
 inline int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    static std::mt19937 rng(std::random_device{}());
+    for (;;) {
+        const int port = 20000 + static_cast<int>(rng() % 12000);
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        if (free) return port;
+    }
 }
 
 inline bool Accepts(int port) {
