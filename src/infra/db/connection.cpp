@@ -1,0 +1,130 @@
+#include "infra/db/connection.h"
+
+#include <algorithm>
+
+#include "infra/db/fb_client.h"
+#include "infra/db/ibc_query.h"
+#include "infra/db/transaction.h"
+
+namespace lgx {
+
+TDbConnection::TDbConnection() = default;
+
+TDbConnection::~TDbConnection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TDbConnection::SetUsername(const std::string& u) {
+    if (u == user_) return;
+    if (Connected()) Close();
+    user_ = u;
+}
+
+void TDbConnection::SetPassword(const std::string& p) {
+    if (p == password_) return;
+    if (Connected()) Close();
+    password_ = p;
+}
+
+bool TDbConnection::IsEmbedded() const {
+    std::string s = server_;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s == kEmbedded;
+}
+
+std::string TDbConnection::ConnectString() const {
+    if (IsEmbedded() || server_.empty()) return database_;
+    return server_ + "/" + std::to_string(port_) + ":" + database_;
+}
+
+std::vector<unsigned char> TDbConnection::BuildDpb(bool create) const {
+    fb::Status st;
+    Firebird::IXpbBuilder* b = fb::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    st.Check();
+    if (!user_.empty()) b->insertString(&st, isc_dpb_user_name, user_.c_str());
+    if (!password_.empty()) b->insertString(&st, isc_dpb_password, password_.c_str());
+    if (!role_.empty()) b->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
+    b->insertString(&st, isc_dpb_lc_ctype, charset_.c_str());
+    if (IsEmbedded()) b->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    if (create) {
+        b->insertInt(&st, isc_dpb_page_size, 8192);
+        b->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        b->insertInt(&st, isc_dpb_sql_dialect, 3);
+    }
+    std::vector<unsigned char> dpb(b->getBuffer(&st), b->getBuffer(&st) + b->getBufferLength(&st));
+    bool failed = st.Failed();
+    b->dispose();
+    if (failed) st.Raise();
+    return dpb;
+}
+
+void TDbConnection::Attach(bool create) {
+    if (Connected()) return;
+    std::vector<unsigned char> dpb = BuildDpb(create);
+    fb::Status st;
+    Firebird::IProvider* prov = fb::Master()->getDispatcher();
+    std::string target = ConnectString();
+    Firebird::IAttachment* att =
+        create ? prov->createDatabase(&st, target.c_str(), unsigned(dpb.size()), dpb.data())
+               : prov->attachDatabase(&st, target.c_str(), unsigned(dpb.size()), dpb.data());
+    prov->release();
+    if (st.Failed()) RaiseError(st.get());
+    att_ = att;
+}
+
+void TDbConnection::Open() { Attach(false); }
+
+void TDbConnection::CreateDatabase() { Attach(true); }
+
+void TDbConnection::Close() {
+    if (!att_) return;
+    // Queries first (they hold statements), then transactions (rolled back).
+    std::vector<TDbClient*> clients = clients_;
+    std::stable_partition(clients.begin(), clients.end(),
+                          [](TDbClient* c) { return dynamic_cast<TDbTransaction*>(c) == nullptr; });
+    for (TDbClient* c : clients) c->ConnectionClosing();
+    fb::Status st;
+    att_->detach(&st);
+    if (st.Failed()) att_->release();  // a lost attachment: just free the handle
+    att_ = nullptr;
+}
+
+void TDbConnection::DropDatabase() {
+    if (!att_) return;
+    std::vector<TDbClient*> clients = clients_;
+    for (TDbClient* c : clients) c->ConnectionClosing();
+    fb::Status st;
+    att_->dropDatabase(&st);
+    if (st.Failed()) {
+        EDbError e = fb::MakeError(st.get());
+        att_->release();
+        att_ = nullptr;
+        Raise(std::move(e));
+    }
+    att_ = nullptr;
+}
+
+void TDbConnection::RaiseError(Firebird::IStatus* status) { Raise(fb::MakeError(status)); }
+
+void TDbConnection::Raise(EDbError e) {
+    if (OnError) OnError(e);
+    throw e;
+}
+
+void TDbConnection::RegisterClient(TDbClient* c) { clients_.push_back(c); }
+
+void TDbConnection::UnregisterClient(TDbClient* c) {
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+}
+
+void TDbConnection::ExecSQL(const std::string& sql) {
+    TIBCQueryEx q(this);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    q.ExecSQL();
+}
+
+}  // namespace lgx

@@ -1,0 +1,253 @@
+// TIBCQueryEx: the query component of every module.
+//
+// Usage:
+//   TDbConnection db;  db.SetServer("embedded"); db.SetDatabase(path);
+//   db.SetUsername("SYSDBA");  db.SetPassword(pass);
+//   TDbTransaction trRead(&db, TIsolation::ReadCommittedReadOnly);
+//   db.SetDefaultTransaction(&trRead);          // queries that name none use it
+//   TIBCQueryEx q(&db, "qrDocs");
+//   q.SetSQL("select DOC_ID, DOCNO from DOCS where DEP_ID in (&DEPSTR) and DOCDATE >= :B_DATE");
+//   q.TrySetMacro("DEPSTR", "1,2");            // text substituted before preparing
+//   q.ParamByName("B_DATE").SetValue(EncodeDate(2024, 3, 1));  // always bound
+//   q.Open();                                   // every row fetched; RecordCount known
+//   for (q.First(); !q.Eof(); q.Next()) use(q.FBN("DOCNO").AsString());
+//   q.OpenWP({Value(7)});                       // reopen, values by parameter position
+//
+//   TIBCQueryEx sp(&db, "spDoCalc");  sp.SetTransaction(&trWrite);
+//   sp.SetSQL("EXECUTE PROCEDURE PR_TOV(:UKIND, :OLD_REP_ID, :DEP_ID, :END_DATE)");
+//   sp.ExecWP({1, Null{}, 5, EncodeDate(2024, 3, 10)});  // commits: AutoCommit
+//   int64_t id = sp.ParamByName("REP_ID").AsInteger();    // output parameter
+//
+// Rows appended or inserted with Append/Insert + Post stay in memory and are
+// never written to the database. A statement is prepared once and executed
+// with new parameter values until its text or a macro value changes.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "infra/db/connection.h"
+#include "infra/db/field.h"
+#include "infra/db/row_set.h"
+#include "infra/db/transaction.h"
+#include "infra/value.h"
+
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace lgx {
+
+class TParam {
+public:
+    explicit TParam(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+
+    const Value& GetValue() const { return value_; }
+    void SetValue(Value v) { value_ = std::move(v); }
+    void Clear() { value_ = Value(); }
+    bool IsNull() const { return value_.isNull(); }
+    // Binds the date part only, as a DATE.
+    void SetAsDate(DateTime d);
+    bool IsDate() const { return asDate_; }
+
+    int64_t AsInteger() const;
+    std::string AsString() const;
+    double AsFloat() const;
+    DateTime AsDateTime() const;
+
+    bool IsOutput() const { return output_; }
+
+private:
+    friend class TIBCQueryEx;
+    std::string name_;
+    Value value_;
+    bool asDate_ = false;
+    bool output_ = false;
+};
+
+struct TMacro {
+    std::string name;
+    std::string value;
+};
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TIBCQueryEx : public TDbClient {
+public:
+    explicit TIBCQueryEx(TDbConnection* conn = nullptr, std::string name = "");
+    ~TIBCQueryEx() override;
+    TIBCQueryEx(const TIBCQueryEx&) = delete;
+    TIBCQueryEx& operator=(const TIBCQueryEx&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    TDbConnection* Connection() const { return conn_; }
+    void SetConnection(TDbConnection* c);
+    // The transaction used; the connection's default when none is set.
+    TDbTransaction* Transaction() const;
+    void SetTransaction(TDbTransaction* t) { tr_ = t; }
+    // Commit after an executed statement whose transaction it started.
+    bool AutoCommit() const { return autoCommit_; }
+    void SetAutoCommit(bool b) { autoCommit_ = b; }
+    // Whether ":NAME" in the text is a parameter (off for PSQL bodies).
+    void SetParamCheck(bool b);
+
+    // --- SQL text, macros and parameters ---
+    const std::string& SQL() const { return sql_; }
+    void SetSQL(std::string text);
+    void ClearSQL() { SetSQL(""); }
+    void AddSQL(const std::string& line);
+    std::vector<TMacro>& Macros() { return macros_; }
+    TMacro* FindMacro(const std::string& name);
+    TMacro& MacroByName(const std::string& name);
+    void SetMacro(const std::string& name, const std::string& value);
+    // Sets the macro only when the text has one of that name.
+    void TrySetMacro(const std::string& name, const std::string& value);
+    // The text with every macro replaced by its value.
+    std::string FinalSQL() const;
+
+    size_t ParamCount();
+    TParam& Params(size_t i);
+    TParam* FindParam(const std::string& name);
+    TParam& ParamByName(const std::string& name);
+
+    // --- preparing and running ---
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const { return stmt_ != nullptr; }
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void ExecSQL();
+    int64_t RowsAffected() const { return rowsAffected_; }
+    // Close, prepare when there are no parameters yet, values by position, open.
+    void OpenWP(std::initializer_list<Value> values);
+    void OpenWP(const std::vector<Value>& values);
+    // The same, executing instead of opening.
+    void ExecWP(std::initializer_list<Value> values);
+    void ExecWP(const std::vector<Value>& values);
+
+    // --- fields ---
+    size_t FieldCount() const { return fields_.size(); }
+    TField& Fields(size_t i) { return *fields_[i]; }
+    TField* FindField(const std::string& name);
+    TField& FieldByName(const std::string& name);
+    TField& FBN(const std::string& name) { return FieldByName(name); }
+    // A display format given to the field of that name whenever it exists.
+    void SetDisplayFormat(const std::string& field, const std::string& format);
+
+    // --- navigation over the visible rows ---
+    size_t RecordCount();
+    bool IsEmpty() { return RecordCount() == 0; }
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    // 1-based number of the current visible row; 0 when empty.
+    int64_t RecNo();
+    void SetRecNo(int64_t n);
+    // Moves to the first visible row where the field equals the value.
+    bool Locate(const std::string& field, const Value& value);
+
+    // --- local rows (never written to the database) ---
+    TDataSetState State() const { return state_; }
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // --- local filter: "FIELD in (1,2)", "FIELD = 1", "FIELD <> 1" on an integer column ---
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& f);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on);
+
+    // --- events ---
+    std::function<void(TIBCQueryEx&)> BeforeOpen;
+    std::function<void(TIBCQueryEx&)> AfterOpen;
+    std::function<void(TIBCQueryEx&)> AfterScroll;
+
+    // Bytes held by the fetched rows.
+    size_t MemoryBytes() const { return rows_.MemoryBytes(); }
+
+    // --- for TField ---
+    const TRowSet& Rows() const { return rows_; }
+    TRowSet& Rows() { return rows_; }
+    // Storage id of the current row; raises when there is none.
+    uint32_t CurrentId() const;
+    bool HasCurrent() const { return Active() && pos_ < rows_.Count(); }
+    void CheckEditable(const TField& f) const;
+    TDbTransaction* BlobTransaction() const { return blobTr_ ? blobTr_ : Transaction(); }
+
+    void ConnectionClosing() override;
+
+private:
+    struct Compiled;
+    void Invalidate();
+    void EnsureParams();
+    void EnsurePrepared();
+    void BuildFields();
+    void BindInput(std::vector<unsigned char>& buf, Firebird::IMessageMetadata*& meta);
+    void Run(bool open);
+    void FetchAll(void* cursor);
+    void StoreOutputs(const unsigned char* msg);
+    void AssignByPosition(const std::vector<Value>& values);
+    [[noreturn]] void RaiseNoDataset(const std::string& what) const;
+    bool Visible(uint32_t id) const;
+    void Scrolled();
+    void CheckActive() const;
+    void CheckBrowse();
+    size_t NextVisible(size_t from) const;     // first visible at or after from
+    size_t PriorVisible(size_t from) const;    // last visible at or before from; npos
+    [[noreturn]] void Fail(EDbError e);
+
+    std::string name_;
+    TDbConnection* conn_ = nullptr;
+    TDbTransaction* tr_ = nullptr;
+    TDbTransaction* blobTr_ = nullptr;
+    bool autoCommit_ = true;
+    bool paramCheck_ = true;
+
+    std::string sql_;
+    std::vector<TMacro> macros_;
+    std::vector<std::unique_ptr<TParam>> params_;
+    std::vector<int> paramOfInput_;  // input position -> params_ index
+    bool paramsDirty_ = true;
+    std::string preparedText_;
+
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    Firebird::IMessageMetadata* inMeta_ = nullptr;
+    bool hasCursor_ = false;
+    std::unique_ptr<Compiled> compiled_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::unordered_map<std::string, size_t> fieldIndex_;
+    std::unordered_map<std::string, std::string> displayFormats_;
+    int64_t rowsAffected_ = 0;
+
+    TRowSet rows_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    size_t pos_ = 0;
+    bool eof_ = true, bof_ = true;
+    std::optional<uint32_t> editBackup_;  // copy of the row at the start of Edit
+
+    std::string filter_;
+    bool filtered_ = false;
+    int filterCol_ = -1;
+    std::vector<int64_t> filterValues_;
+    bool filterNegate_ = false;
+    std::optional<size_t> visibleCount_;
+};
+
+}  // namespace lgx

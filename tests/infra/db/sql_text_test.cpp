@@ -1,0 +1,44 @@
+#include "infra/db/sql_text.h"
+
+#include <gtest/gtest.h>
+
+namespace lgx {
+namespace {
+
+struct ParamCase {
+    const char* sql;
+    const char* text;
+    std::vector<std::string> names;
+};
+
+TEST(SqlParams, ReplacedOutsideLiteralsAndComments) {
+    const ParamCase cases[] = {
+        {"select * from T where A = :a and B = :B_Date", "select * from T where A = ? and B = ?", {"A", "B_DATE"}},
+        {"select ':X' from T where A = :X", "select ':X' from T where A = ?", {"X"}},
+        {"select \"A:B\" from T -- :C\n where D = :D", "select \"A:B\" from T -- :C\n where D = ?", {"D"}},
+        {"select /* :E */ 1 from T where F=:F1", "select /* :E */ 1 from T where F=?", {"F1"}},
+        {"select 'it''s :no' from T where G = ? and H = :H", "select 'it''s :no' from T where G = ? and H = ?",
+         {"", "H"}},
+        {"select :P, :p from T", "select ?, ? from T", {"P", "P"}},
+        {"select 1 from T where a = : b", "select 1 from T where a = : b", {}},
+    };
+    for (const auto& c : cases) {
+        ParsedSql r = ParseSqlParams(c.sql);
+        EXPECT_EQ(r.text, c.text) << c.sql;
+        EXPECT_EQ(r.paramNames, c.names) << c.sql;
+    }
+}
+
+TEST(SqlMacros, FoundSubstitutedAndCaseInsensitive) {
+    const char* sql = "select * from T where DEP_ID in (&DepStr) &dep_where and X = '&NOT' &Extra";
+    EXPECT_EQ(FindSqlMacros(sql), (std::vector<std::string>{"DEPSTR", "DEP_WHERE", "EXTRA"}));
+    std::string out = ExpandSqlMacros(sql, [](const std::string& n) {
+        if (n == "DEPSTR") return std::string("1,2");
+        if (n == "DEP_WHERE") return std::string("and Y = :Y");
+        return std::string();
+    });
+    EXPECT_EQ(out, "select * from T where DEP_ID in (1,2) and Y = :Y and X = '&NOT' ");
+}
+
+}  // namespace
+}  // namespace lgx
