@@ -3,6 +3,7 @@
 #   dims <nrows> <ncols>
 #   cell <A1> <text|number|date|blank|...> <value> fmt=<format> border=<l>,<r>,<t>,<b>
 #   width <column> <width in 1/256 characters>
+# With --dims only the sheet and dims lines.
 import sys
 import xlrd
 
@@ -20,12 +21,14 @@ def ref(r, c):
     return "%s%d" % (letters, r + 1)
 
 
-def main(path):
+def main(path, dims_only):
     book = xlrd.open_workbook(path, formatting_info=True)
     out = sys.stdout
     for sh in book.sheets():
         out.write("sheet %s\n" % sh.name)
         out.write("dims %d %d\n" % (sh.nrows, sh.ncols))
+        if dims_only:
+            continue
         for r in range(sh.nrows):
             for c in range(sh.ncols):
                 cell = sh.cell(r, c)
@@ -45,4 +48,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[-1], "--dims" in sys.argv[1:-1])

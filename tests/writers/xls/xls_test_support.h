@@ -58,9 +58,10 @@ inline std::string Run(const std::string& command) {
 inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // The workbook as xlrd reads it (dump_xls.py), one line per fact.
-inline std::vector<std::string> DumpXls(const std::filesystem::path& file) {
+// With "--dims" only the sheet names and sizes.
+inline std::vector<std::string> DumpXls(const std::filesystem::path& file, const std::string& option = "") {
     const std::string out = Run("/usr/bin/python3 " + Quote(SourceDir() / "tests/writers/xls/dump_xls.py") + " " +
-                                Quote(file) + " 2>&1");
+                                option + " " + Quote(file) + " 2>&1");
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
