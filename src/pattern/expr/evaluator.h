@@ -1,0 +1,44 @@
+// Runs a compiled Program. The scratch registers keep their strings between
+// runs, so evaluating the same program again allocates only when a text grows
+// beyond what it held before.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pattern/expr/program.h"
+
+namespace lgx::expr {
+
+// Loop iterations and statements one run may execute before it is stopped as
+// a program that does not end.
+inline constexpr uint64_t kDefaultStepLimit = 10'000'000;
+
+class Evaluator {
+public:
+    explicit Evaluator(ScriptHost& host) : host_(host) {}
+
+    void SetStepLimit(uint64_t limit) { stepLimit_ = limit; }
+
+    // Runs the program. Errors of the interpreter come as ScriptError with the
+    // offset of the failing node; exceptions of the host pass through unchanged.
+    void Run(const Program& p);
+
+    // Evaluates one expression node into out (used by Run; public for tests).
+    void Eval(int32_t idx, Value& out);
+
+private:
+    enum class Flow { Normal, Break, Continue, Exit };
+
+    Flow Exec(int32_t idx);
+    Flow ExecCase(const Node& n);
+    void Step(const Node& n);
+
+    ScriptHost& host_;
+    const Program* p_ = nullptr;
+    std::vector<Value> regs_;
+    uint64_t steps_ = 0;
+    uint64_t stepLimit_ = kDefaultStepLimit;
+};
+
+}  // namespace lgx::expr
