@@ -5,6 +5,7 @@
 
 #include "delivery/ftp_client.h"
 #include "infra/errors.h"
+#include "infra/logger.h"
 #include "infra/utils.h"
 #include "platform/paths.h"
 #include "platform/sleep.h"
@@ -13,8 +14,12 @@ namespace lgx {
 
 namespace {
 
+// The callback when there is one, otherwise a time-stamped line of the log.
 void Report(const std::string& text, const TUpdateLogEvent& UpdateLog) {
-    if (UpdateLog) UpdateLog(text);
+    if (UpdateLog)
+        UpdateLog(text);
+    else
+        TLogger::LogStrTime(text);
 }
 
 // report.txt goes up as $$$report.tmp.
@@ -31,12 +36,12 @@ void UploadWith(TFtpWinInet& ftp, const std::string& fName, const TParamsFTP& ft
         ftp.SetPass(ftpParams.FtpPassword);
         ftp.SetLocalDir(ExtractFilePath(fName));
         ftp.SetFtpDir(ftpParams.FtpDir);
-        if (UpdateLog)
-            Report(" *Выгрузка данных на FTP сервер " + ftp.Host() + " каталог " + ftp.FtpDir() + " ...", UpdateLog);
+        // The lines of one file go only to a caller's callback.
+        if (UpdateLog) UpdateLog(" *Выгрузка данных на FTP сервер " + ftp.Host() + " каталог " + ftp.FtpDir() + " ...");
         const std::string name = ExtractFileName(fName);
         ftp.SetTmpFile(UploadTmpName(name));
         ftp.PutFile(fName, name);
-        Report("Выгружен " + name, UpdateLog);
+        if (UpdateLog) UpdateLog("Выгружен " + name);
     } catch (const std::exception& e) {
         throw ELgxError("Ошибка выгрузки файла " + fName + " " + e.what());
     }

@@ -16,7 +16,8 @@
 
 namespace lgx {
 
-// A log callback taking one text; an empty one sends the text to the log.
+// A log callback taking one text. Without one, the folder upload writes its
+// lines to the application log (TLogger) and the one-file upload reports nothing.
 using TUpdateLogEvent = std::function<void(const std::string&)>;
 
 struct TFtpUploadOptions {

@@ -334,5 +334,24 @@ TEST_F(FtpClientTest, HostThatWouldChangeTheUrlIsRefused) {
     }
 }
 
+TEST(FtpClientListing, ServerWithoutMlsdIsListedWithList) {
+    FtpServer server(LGX_SOURCE_DIR "/tests/delivery/ftp_drop_server.py", {"0", "nomlsd"});
+    WriteBytes((server.root() / "a b.txt").string(), "12345");
+    WriteBytes((server.root() / "отчет.dbf").string(), "1");
+    fs::create_directories(server.root() / "sub");
+    TFtpWinInet ftp;
+    ftp.SetHost("127.0.0.1:" + std::to_string(server.port()));
+    ftp.SetUser(FtpServer::kUser);
+    ftp.SetPass(FtpServer::kPass);
+    ftp.UpdateFileList("/");
+    std::vector<std::string> names;
+    for (const auto& f : ftp.FileList())
+        names.push_back(f.IsDir ? f.FileName + "/"
+                                : f.FileName + ":" + std::to_string(f.FileSize) + (f.FileTime.days > 0 ? "" : "?"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a b.txt:5", "sub/",
+                                               "отчет.dbf:1"}));
+}
+
 }  // namespace
 }  // namespace lgx

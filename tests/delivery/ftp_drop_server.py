@@ -1,8 +1,9 @@
 """An FTP server that drops the whole session in the middle of an upload.
 
-Arguments: port user password root [drops]. The first `drops` uploads (all of
-them when drops is -1) lose their control and data connections after the first
-chunk of data has arrived; later uploads go through normally.
+Arguments: port user password root [drops] [nomlsd]. The first `drops` uploads
+(all of them when drops is -1) lose their control and data connections after
+the first chunk of data has arrived; later uploads go through normally. With
+"nomlsd" the server does not know MLSD, as older servers do not.
 """
 import sys
 
@@ -30,5 +31,7 @@ authorizer.add_user(user, password, root, perm="elradfmwMT")
 handler = FTPHandler
 handler.authorizer = authorizer
 handler.dtp_handler = DroppingDTPHandler
+if "nomlsd" in sys.argv[6:]:
+    handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
 server = FTPServer(("127.0.0.1", port), handler)
 server.serve_forever()
