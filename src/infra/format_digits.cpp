@@ -72,12 +72,13 @@ void FloatToDecimal(double v, int precision, int decimals, FloatDigits& out) {
     if (precision > 18) precision = 18;
     ShortestDigits(v, out);
     out.negative = v < 0;
-    // The shortest form is exact enough unless it has more than 15 digits or the
-    // cut falls exactly on a final 5, where the binary value may lie just below.
+    // The shortest form decides the first 15 digits unless it is longer than
+    // that or the cut falls exactly on a final 5, where the binary value may lie
+    // just below. Past 15 digits the binary expansion shows through.
     long long keepLong = static_cast<long long>(out.exponent) + decimals;
     int keep = keepLong < precision ? static_cast<int>(keepLong) : precision;
     // (Subnormals carry fewer bits, so their shortest form says too little.)
-    if (out.n <= 15 && std::fabs(v) >= 2.2250738585072014e-308) {
+    if (out.n <= 15 && keep <= 15 && std::fabs(v) >= 2.2250738585072014e-308) {
         if (keep >= out.n) return;
         bool tie = keep >= 0 && keep == out.n - 1 && out.digits[keep] == '5';
         if (!tie) {

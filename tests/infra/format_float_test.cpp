@@ -66,6 +66,11 @@ const FormatFloatCase kFormatFloat[] = {
     {"", 12.5, "12,5"},
     {"0.00", 0.1 + 0.2, "0,30"},
     {"0.00", 1e300, "1E300"},
+    // Delphi rounds the 18-digit expansion (Free Pascal's 17 digits give 4,84 and 10,30).
+    {"0.00", 4.835, "4,83"},
+    {"0.00", 10.295, "10,29"},
+    {"0.0000", 9367299864534.2891, "9367299864534,2891"},  // past 15 digits the binary value shows
+    {"#,##0.###", 1e-7, "0"},                                 // rounds to zero: no decimals to show
 };
 
 TEST(FormatFloat, MatchesDelphi) {

@@ -52,6 +52,9 @@ const FloatCase kFloatToStr[] = {
     {9.9999999999999999e14, "1E15"},
     {0.999999999999999944, "1"},
     {1234567.1234567, "1234567,1234567"},
+    // Delphi rounds the 18-digit expansion ...1044979 (Free Pascal's 17 digits give ...105).
+    {0.9787809937261045, "0,978780993726104"},
+    {7.775872009806335, "7,77587200980633"},
 };
 
 TEST(FloatToStr, MatchesDelphiGeneralFormat) {
