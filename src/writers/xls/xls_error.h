@@ -3,14 +3,13 @@
 // The message is the Russian text shown to the user.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "infra/errors.h"
 
 namespace lgx::xls {
 
-class ESheetError : public std::runtime_error {
+class ESheetError : public ELgxError {
 public:
-    using std::runtime_error::runtime_error;
+    using ELgxError::ELgxError;
 };
 
 }  // namespace lgx::xls
