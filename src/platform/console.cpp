@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <csignal>
 #endif
 
 namespace lgx {
@@ -12,6 +14,9 @@ namespace lgx {
 void PrepareConsoleOutput() {
 #if defined(_WIN32)
     SetConsoleOutputCP(CP_UTF8);
+#else
+    // A closed pipe on standard output must end nothing but the write.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

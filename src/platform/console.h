@@ -6,6 +6,7 @@
 
 namespace lgx {
 
+// Sets the console up for UTF-8 output; a closed output pipe no longer ends the process.
 void PrepareConsoleOutput();
 // Writes the text and a line end to standard output.
 void ConsoleWriteLine(const std::string& line);

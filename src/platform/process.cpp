@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/files.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -112,7 +114,9 @@ bool StartProcess(const std::string& path, const std::vector<std::string>& args)
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) SetLastOsError(rc);
+    return rc == 0;
 #endif
 }
 

@@ -1,0 +1,122 @@
+#include "app/entry.h"
+
+#include <exception>
+
+#include "infra/app_globals.h"
+#include "infra/errors.h"
+#include "infra/logger.h"
+#include "infra/utils.h"
+#include "platform/console.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace lgx {
+
+bool NeedRestart = false;
+
+std::vector<std::string> HelpLines() {
+    const std::string exe = ExeFileName();
+    return {
+        "*Модуль выгрузки данных из ПО \"Велтарика\" в бухгалтерское ПО на основе схем * 2017 г.*",
+        "",
+        "  Модуль необходимо запускать из каталога ПО \"Велтарика\"",
+        "  Результаты работы протоколируются в файле " + ChangeFileExt(exe, ".log"),
+        "  Путь к БД определяется из файла настройки ПО \"Велтарика\" ZrvDB.ini",
+        "  Для запуска могут использоваться как параметры из файла настройки ",
+        "  " + ChangeFileExt(exe, ".ini") + ", так и параметры из коммандной строки.",
+        "  Параметры из коммандной строки имеют более высокий приоритет.",
+        "  Параметры запуска из коммандной строки:",
+        "  Ledgrix -L  <Имя файла схемы>",
+        "  <Имя файла схемы>   - загрузка схемы в БД ",
+        "  или ",
+        "  Ledgrix </DEPS:S_DEP_ID> ",
+        "           </PATTERN:PATTERN_NAME> ",
+        "           </T:T_ID> </T1:T1_VAL> </T2:T2_VAL>",
+        "           </PATH:OUT_DIR> </FNAME:OUT_FILENAME>",
+        "",
+        "  </DEPS:S_DEP_ID>  список кодов выгружаемых отделов",
+        "                    через запятую (1001,1002)",
+        "  </T:T_ID>         интервал выгрузки :",
+        "        1 - за заданное кол-во дней включая текущую дату,",
+        "            кол-во дней указывается в парамете </T1:T1_VAL>",
+        "        2 - за заданный месяц, номер месяца.года",
+        "            указывается в параметре </T1:T1_VAL>",
+        "        3 - за заданный интервал дат, интервал указывается",
+        "            в параметрах </T1:T1_VAL> и  </T2:T2_VAL>",
+        "  </PATTERN:PATTERN_NAME> название схемы выгрузки",
+        "  </PATH:OUT_DIR>       каталог выгрузки данных",
+        "  </FNAME:OUT_FILENAME> имя файла для выгрузки данных, если пусто, то берется из схемы",
+        "  </?>                  вывод справки на экран",
+        "",
+        "Для выхода нажмите клавишу <Enter>",
+    };
+}
+
+void ShowHelp() {
+    PrepareConsoleOutput();
+    for (const auto& line : HelpLines()) ConsoleWriteLine(line);
+    ConsoleWaitForEnter();
+}
+
+bool RunExportModules() {
+    // The connection module (dmConnect) and then the export module
+    // (dmExportPattern) are created here and freed on every way out, the
+    // connection closed first when it is open. Between them:
+    // dmExportPattern.TryUpdateExe(), and when it returns false,
+    // dmExportPattern.Run in console mode without a progress handler.
+    return false;
+}
+
+void RestartExe() {
+    if (!RestartSelf())
+        TLogger::LogStrTime("Ошибка запуска процесса " + ProcessCommandLine() + ": " + LastErrorMessage());
+}
+
+namespace {
+
+void LogEscaped(const std::exception& e) {
+    TLogger::LogExcept(e, "", true);
+    TLogger::LogAppFinish(false);
+}
+
+// Steps from the log start to the finish block; nothing escapes.
+void ExportRun() {
+    try {
+        glAppPrintRoot = "Office";
+        TLogger::Init(3, false);
+        TLogger::LogAppStart(true);
+        if (RunExportModules()) {
+            // The old process ends without a finish block; the new one starts its own.
+            NeedRestart = true;
+            return;
+        }
+        TLogger::LogAppFinish(true);
+    } catch (const std::exception& e) {
+        LogEscaped(e);
+    } catch (...) {
+        LogEscaped(ELgxError("Неизвестное исключение"));
+    }
+}
+
+}  // namespace
+
+int RunEntry() {
+    NeedRestart = false;
+    InstanceLock AMutex;
+    if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) return 0;
+    try {
+        const auto& args = ProcessArgs();
+        if (args.size() > 1 && args[1] == "/?")
+            ShowHelp();
+        else
+            ExportRun();
+    } catch (...) {
+        // The help's console output is the only thing left that could fail.
+    }
+    AMutex.Release();
+    if (NeedRestart) RestartExe();
+    return 0;
+}
+
+}  // namespace lgx

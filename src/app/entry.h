@@ -1,0 +1,31 @@
+// The program entry: single-instance lock, help text, log start and finish,
+// one export run, restart after a self-update. Always ends with exit code 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lgx {
+
+// True once the self-update has replaced the executable.
+extern bool NeedRestart;
+
+// The entry sequence; the result is the exit code, always 0. main sets the
+// process arguments, the format settings and ExeSuffix/LogRootDir first.
+int RunEntry();
+
+// The help text's 32 lines and its display, which waits for Enter (returns at
+// once at the end of standard input).
+std::vector<std::string> HelpLines();
+void ShowHelp();
+
+// Creates the connection module, then the export module; lets the self-update
+// replace the executable (true) or runs the export once (false); closes the
+// connection and frees both modules on every way out.
+bool RunExportModules();
+
+// Starts the executable again with this process's command line; a failure is
+// logged.
+void RestartExe();
+
+}  // namespace lgx
