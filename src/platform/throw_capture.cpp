@@ -2,6 +2,7 @@
 // throw entry point and passing on to the real one.
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "platform/stacktrace.h"
@@ -59,6 +60,7 @@ using CxaThrow = void (*)(void*, std::type_info*, void (*)(void*));
 
 [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
     static CxaThrow real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (!real) std::abort();  // no runtime to pass on to: cannot throw at all
     lgx::RecordThrow(object);
     real(object, type, destructor);
     __builtin_unreachable();
