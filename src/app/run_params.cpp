@@ -1,0 +1,110 @@
+#include "app/run_params.h"
+
+#include <limits>
+#include <optional>
+
+#include "app/run_switches.h"
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "infra/ini_file.h"
+#include "infra/text_utils.h"
+#include "infra/utils.h"
+#include "platform/current_dir.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace lgx {
+namespace {
+
+// An interval type: an integer that fits the field, otherwise 1.
+int16_t TypeIdOf(const std::string& text) {
+    auto v = TryStrToInt(text);
+    if (!v || *v < std::numeric_limits<int16_t>::min() || *v > std::numeric_limits<int16_t>::max()) return 1;
+    return static_cast<int16_t>(*v);
+}
+
+const char* YesNo(bool b) { return b ? "Да" : "Нет"; }
+
+}  // namespace
+
+std::string ProgramIniName() { return ChangeFileExt(ExeFileName(), ".ini"); }
+
+void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::string>& Args) {
+    if (!FileExists(IniName)) throw ELgxError("не найден файл " + IniName);
+    IniFile ini = IniFile::Load(IniName);
+    P.UserName = ini.ReadString("PARAMS", "USERNAME");
+    P.Password = ini.ReadString("PARAMS", "PASSWORD");
+    P.OutPath = ini.ReadString("PARAMS", "OUTDIR");
+    P.OutFName = ini.ReadString("PARAMS", "OUTFNAME");
+    P.PatternName = ini.ReadString("PARAMS", "PATTERN");
+    P.TypeId = TypeIdOf(ini.ReadString("PARAMS", "TYPE_ID"));
+    P.TypeV1 = ini.ReadString("PARAMS", "TYPE_V1");
+    P.TypeV2 = ini.ReadString("PARAMS", "TYPE_V2");
+    P.SDeps.clear();
+    // Each line names a department as its key; a line without "=" is the code alone.
+    for (const std::string& line : ini.ReadSectionValues("DEPS")) {
+        std::string dep = Trim(line.substr(0, line.find('=')));
+        if (!dep.empty()) P.SDeps = AddComma(P.SDeps, ",") + dep;
+    }
+
+    // The command line wins key by key, only with a non-empty value.
+    auto apply = [&](const char* name, auto&& set) {
+        auto v = FindSwitchValue(Args, name);
+        if (v && !v->empty()) set(*v);
+    };
+    apply("PATH", [&](const std::string& v) { P.OutPath = NormalDir(v); });
+    apply("FNAME", [&](const std::string& v) { P.OutFName = v; });
+    apply("PATTERN", [&](const std::string& v) { P.PatternName = v; });
+    apply("DEPS", [&](const std::string& v) { P.SDeps = v; });
+    apply("T", [&](const std::string& v) { P.TypeId = TypeIdOf(v); });
+    apply("T1", [&](const std::string& v) { P.TypeV1 = v; });
+    apply("T2", [&](const std::string& v) { P.TypeV2 = v; });
+
+    if (P.OutPath.empty()) P.OutPath = NormalDir(CurrentDir());
+    try {
+        ForceDirEx(P.OutPath);
+    } catch (const std::exception&) {
+        // An output folder that cannot be created shows when the file is written.
+    }
+    P.IgnoreBad = false;
+}
+
+std::vector<std::string> StartParamsLines(const TExpParams& P, const std::string& DbPath) {
+    std::vector<std::string> l;
+    l.push_back("Выгрузка данных ...");
+    l.push_back("Параметры выгрузки :");
+    l.push_back("  формат выгрузки   : " + P.PatternName);
+    if (P.Target == "FTP")
+        l.push_back("  выгрузка пакетов на FTP сервер " + P.FTP.FtpUser + "@" + P.FTP.FtpHost + " каталог " +
+                    P.FTP.FtpDir + " ...");
+    else
+        l.push_back("  каталог выгрузки  : " + P.OutPath);
+    l.push_back("  файл выгрузки  : " + (P.OutFName.empty() ? std::string(" из схемы") : P.OutFName));
+    l.push_back("  путь к БД         : " + DbPath);
+    l.push_back("  пользователь      : " + P.UserName);
+    l.push_back("  отделы            : " + P.SDeps);
+    l.push_back(std::string("  проверять привязки справочников : ") + YesNo(!P.NotControlDicLink));
+    l.push_back(std::string("  отдельный файл на отдел : ") + YesNo(P.SingleDepFile));
+    l.push_back(std::string("  игнорировать недостоверные ТО : ") + YesNo(P.IgnoreBad));
+    l.push_back(std::string("  контроль границ периода выгрузки : ") + YesNo(P.isControlBorder));
+    if (P.DoReCalc) l.push_back("  пересчитать ТО ");
+    if (P.DoCalc) l.push_back("  дорасчитать ТО с интервалом : " + std::to_string(P.Interval));
+    l.push_back("  интервал выгрузки : ");
+    switch (P.TypeId) {
+        case 1: l.push_back("    за " + P.TypeV1 + " дня(ей)"); break;
+        case 2: {
+            auto d = TryStrToDate("01." + P.TypeV1);
+            l.push_back("    за " + (d ? FormatDateTime("mmmm yyyy", *d) : P.TypeV1));
+            break;
+        }
+        case 3: l.push_back("    c " + P.TypeV1 + " по " + P.TypeV2); break;
+        default: break;
+    }
+    l.push_back("  данные будут выгружены с " + DateToStr(P.B_Date) + " по " + DateToStr(P.E_Date));
+    l.push_back("");
+    l.push_back("Выгрузка данных :");
+    return l;
+}
+
+}  // namespace lgx

@@ -1,0 +1,55 @@
+#include "delivery/progress_log.h"
+
+#include "infra/clock.h"
+#include "infra/format.h"
+#include "infra/ini_file.h"
+#include "infra/logger.h"
+#include "infra/text_utils.h"
+
+namespace lgx {
+namespace {
+
+std::string Flatten(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '\r') out += ' ';
+        else if (c != '\n') out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void WriteLog(const std::string& sMess, const TUpdateLogEvent& UpdateLog) {
+    if (UpdateLog) UpdateLog(sMess);
+    else TLogger::LogStrTime(sMess);
+}
+
+bool IsErrorResult(const std::string& text) { return AnsiUpperCase(text).find("ОШИБКА") != std::string::npos; }
+
+std::string StatusText(const std::string& sMess, bool Failed, bool HasCallback) {
+    const std::string text = HasCallback ? sMess : Flatten(sMess);
+    if (IsErrorResult(sMess)) return text;
+    if (Failed) return "Ошибка : " + text;
+    return "Выполнено (" + text + ")";
+}
+
+void WriteStatus(const std::string& FIniName, const std::string& PatternName, const std::string& sMess,
+                 const TUpdateLogEvent& UpdateLog, bool Failed) {
+    const std::string status = StatusText(sMess, Failed, static_cast<bool>(UpdateLog));
+    if (UpdateLog) {
+        UpdateLog(std::string(48, '-'));
+        UpdateLog("Статус : " + status);
+        return;
+    }
+    IniFile ini = IniFile::Load(FIniName);
+    const DateTime now = Now();
+    ini.WriteString("Результат", "Схема", PatternName);
+    ini.WriteString("Результат", "Дата-время выгрузки",
+                    DateToStr(now) + " " + FormatDateTime(FormatSettings().LongTimeFormat, now));
+    ini.WriteString("Результат", "Статус", status);
+    ini.Save();
+}
+
+}  // namespace lgx

@@ -1,0 +1,36 @@
+// Progress lines and the status entry of a run. Every report of the export
+// code goes through WriteLog; every run ends by recording its outcome with
+// WriteStatus.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lgx {
+
+// The optional log callback of the reporting steps; empty in this program, so
+// every report becomes a time-stamped line of the application log.
+using TUpdateLogEvent = std::function<void(const std::string&)>;
+// The optional progress callback of writers and exporters (total, position, step).
+using TExportProgressEvent = std::function<void(int total, int position, const std::string& step)>;
+
+void WriteLog(const std::string& sMess, const TUpdateLogEvent& UpdateLog = {});
+
+// The status text of an outcome: a message containing "ОШИБКА" (any case) is a
+// failure and is kept as it is, any other message reads "Выполнено (...)". A
+// failure whose text lacks the word gets "Ошибка : " in front, so that a failed
+// run is never recorded as done. Without a log callback, line breaks are
+// flattened: CR becomes a blank, LF is removed.
+std::string StatusText(const std::string& sMess, bool Failed, bool HasCallback);
+
+// Records the outcome: without a callback in section "Результат" of the INI
+// file FIniName (keys "Схема", "Дата-время выгрузки", "Статус"; other lines
+// kept), with one as two report lines. Raises when the INI file cannot be
+// written.
+void WriteStatus(const std::string& FIniName, const std::string& PatternName, const std::string& sMess,
+                 const TUpdateLogEvent& UpdateLog = {}, bool Failed = false);
+
+// Whether a writer's or exporter's result text reports a failure.
+bool IsErrorResult(const std::string& text);
+
+}  // namespace lgx

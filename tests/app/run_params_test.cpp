@@ -1,0 +1,180 @@
+#include "app/run_params.h"
+
+#include <gtest/gtest.h>
+
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "support/temp_dir.h"
+
+namespace lgx {
+namespace {
+
+using test::TempDir;
+
+const char* kIni =
+    "[PARAMS]\r\n"
+    "USERNAME = exporter \r\n"
+    "PASSWORD=secret\r\n"
+    "OUTDIR=/srv/out\r\n"
+    "PATTERN=Банк\r\n"
+    "TYPE_ID=2\r\n"
+    "TYPE_V1=05.2024\r\n"
+    "[DEPS]\r\n"
+    "1002=Аптека 2\r\n"
+    "1001\r\n"
+    " 1005 = x\r\n";
+
+TEST(ReadIni, ReadsParamsAndDepartmentsInFileOrder) {
+    TempDir tmp;
+    std::string ini = tmp.Write("Ledgrix.ini", kIni);
+    TExpParams p;
+    p.IgnoreBad = true;
+    ReadIni(p, ini, {});
+    EXPECT_EQ(p.UserName, "exporter");
+    EXPECT_EQ(p.Password, "secret");
+    EXPECT_EQ(p.OutPath, "/srv/out");  // the INI folder is used unchanged
+    EXPECT_EQ(p.OutFName, "");
+    EXPECT_EQ(p.PatternName, "Банк");
+    EXPECT_EQ(p.TypeId, 2);
+    EXPECT_EQ(p.TypeV1, "05.2024");
+    EXPECT_EQ(p.TypeV2, "");
+    EXPECT_EQ(p.SDeps, "1002,1001,1005");
+    EXPECT_FALSE(p.IgnoreBad);
+}
+
+struct SwitchCase {
+    std::vector<std::string> args;
+    std::string TExpParams::*field;
+    std::string expected;
+};
+
+TEST(ReadIni, CommandLineWinsKeyByKeyOnlyWithAValue) {
+    TempDir tmp;
+    std::string ini = tmp.Write("Ledgrix.ini", kIni);
+    std::string outDir = tmp.dir() + "out";
+    const SwitchCase cases[] = {
+        {{"/PATH:" + outDir}, &TExpParams::OutPath, outDir + "/"},
+        {{"/FNAME:bank.txt"}, &TExpParams::OutFName, "bank.txt"},
+        {{"/pattern:Sales"}, &TExpParams::PatternName, "Sales"},
+        {{"-PATTERN:Sales"}, &TExpParams::PatternName, "Sales"},
+        {{"/DEPS"}, &TExpParams::SDeps, "1002,1001,1005"},
+        {{"/DEPS:7,8"}, &TExpParams::SDeps, "7,8"},
+        {{"/T1:01.03.2024", "/T2:31.03.2024"}, &TExpParams::TypeV2, "31.03.2024"},
+        {{"/PATTERN:"}, &TExpParams::PatternName, "Банк"},
+    };
+    for (const auto& c : cases) {
+        TExpParams p;
+        ReadIni(p, ini, c.args);
+        EXPECT_EQ(p.*c.field, c.expected) << c.args[0];
+    }
+}
+
+struct TypeCase {
+    std::string ini;
+    std::vector<std::string> args;
+    int16_t typeId;
+};
+
+TEST(ReadIni, IntervalTypeFallsBackToOne) {
+    const TypeCase cases[] = {
+        {"[PARAMS]\nTYPE_ID=3\n", {}, 3},
+        {"[PARAMS]\nTYPE_ID=abc\n", {}, 1},
+        {"[PARAMS]\n", {}, 1},
+        {"[PARAMS]\nTYPE_ID=70000\n", {}, 1},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2"}, 2},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:x"}, 1},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2", "/T1:05.2024"}, 2},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T1:05.2024", "/T:2"}, 1},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        TExpParams p;
+        ReadIni(p, tmp.Write("Ledgrix.ini", c.ini), c.args);
+        EXPECT_EQ(p.TypeId, c.typeId) << c.ini;
+    }
+}
+
+TEST(ReadIni, EmptyOutputFolderBecomesTheCurrentFolderAndIsCreated) {
+    TempDir tmp;
+    TExpParams p;
+    std::string made = tmp.dir() + "a/b";
+    ReadIni(p, tmp.Write("Ledgrix.ini", "[PARAMS]\nOUTDIR=" + made + "\n"), {});
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    TExpParams q;
+    ReadIni(q, tmp.Write("Ledgrix.ini", "[PARAMS]\n"), {});
+    EXPECT_EQ(q.OutPath, (std::filesystem::current_path() / "").string());
+}
+
+TEST(ReadIni, MissingFileNamesTheFullExpectedPath) {
+    TempDir tmp;
+    TExpParams p;
+    std::string ini = tmp / "Ledgrix.ini";
+    try {
+        ReadIni(p, ini, {});
+        FAIL() << "no exception";
+    } catch (const ELgxError& e) {
+        EXPECT_EQ(std::string(e.what()), "не найден файл " + ini);
+    }
+}
+
+TEST(StartParamsLines, LocalTargetTypeTwo) {
+    TExpParams p;
+    p.PatternName = "Банк";
+    p.OutPath = "/srv/out/";
+    p.UserName = "EXPORTER";
+    p.SDeps = "1,2";
+    p.TypeId = 2;
+    p.TypeV1 = "02.2024";
+    p.B_Date = EncodeDate(2024, 2, 1);
+    p.E_Date = EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);
+    p.NotControlDicLink = true;
+    p.DoCalc = true;
+    p.Interval = 10;
+    const std::vector<std::string> expected = {
+        "Выгрузка данных ...",
+        "Параметры выгрузки :",
+        "  формат выгрузки   : Банк",
+        "  каталог выгрузки  : /srv/out/",
+        "  файл выгрузки  :  из схемы",
+        "  путь к БД         : /db/host.fdb",
+        "  пользователь      : EXPORTER",
+        "  отделы            : 1,2",
+        "  проверять привязки справочников : Нет",
+        "  отдельный файл на отдел : Нет",
+        "  игнорировать недостоверные ТО : Нет",
+        "  контроль границ периода выгрузки : Нет",
+        "  дорасчитать ТО с интервалом : 10",
+        "  интервал выгрузки : ",
+        "    за Февраль 2024",
+        "  данные будут выгружены с 01.02.2024 по 29.02.2024",
+        "",
+        "Выгрузка данных :",
+    };
+    EXPECT_EQ(StartParamsLines(p, "/db/host.fdb"), expected);
+}
+
+TEST(StartParamsLines, FtpTargetAndTheOtherIntervalForms) {
+    TExpParams p;
+    p.Target = "FTP";
+    p.FTP.FtpUser = "u";
+    p.FTP.FtpHost = "srv";
+    p.FTP.FtpPassword = "never-shown";
+    p.FTP.FtpDir = "/in";
+    p.OutFName = "bank.txt";
+    p.DoReCalc = true;
+    p.TypeId = 3;
+    p.TypeV1 = "01.03.2024";
+    p.TypeV2 = "31.03.2024";
+    auto lines = StartParamsLines(p, "");
+    EXPECT_EQ(lines[3], "  выгрузка пакетов на FTP сервер u@srv каталог /in ...");
+    EXPECT_EQ(lines[4], "  файл выгрузки  : bank.txt");
+    EXPECT_EQ(lines[12], "  пересчитать ТО ");
+    EXPECT_EQ(lines[14], "    c 01.03.2024 по 31.03.2024");
+    for (const auto& l : lines) EXPECT_EQ(l.find("never-shown"), std::string::npos);
+    p.TypeId = 1;
+    p.TypeV1 = "7";
+    EXPECT_EQ(StartParamsLines(p, "")[14], "    за 7 дня(ей)");
+}
+
+}  // namespace
+}  // namespace lgx
