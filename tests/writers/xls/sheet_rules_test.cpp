@@ -88,7 +88,12 @@ TEST(SheetCells, LaterCellsReplaceEarlierOnesWhateverTheOrder) {
 
 TEST(SheetCells, DatesOutsideExcelsCalendarAreRejected) {
     Sheet sheet("Лист1");
-    EXPECT_THROW(sheet.SetDate(0, 0, DateTime{-1}), ESheetError);        // 29.12.1899
+    try {
+        sheet.SetDate(2, 0, DateTime{-1});
+        ADD_FAILURE();
+    } catch (const ESheetError& e) {
+        EXPECT_STREQ(e.what(), "Дата 29.12.1899 вне диапазона дат Excel (01.01.1900 - 31.12.9999): ячейка A3");
+    }
     EXPECT_THROW(sheet.SetDate(0, 0, DateTime{2958466}), ESheetError);   // 01.01.10000
     sheet.SetDate(0, 0, DateTime{2});       // 01.01.1900 is Excel's day 1
     sheet.SetDate(0, 1, DateTime{60});      // 28.02.1900

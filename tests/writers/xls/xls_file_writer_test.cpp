@@ -100,12 +100,13 @@ TEST(XlsFileWriter, CellsReadBackWithTypesFormatsAndBorders) {
     sheet.SetNumber(4, 2, -1234567.891, money);
     sheet.SetDate(4, 3, Days(45001), thin);
     sheet.SetNumber(4, 4, 7, thin);
+    sheet.SetNumber(5, 2, 1500.5, sheet.AddStyle({Border::None, "#,##0.00 \"руб.\""}));
     const auto file = dir / "out.xls";
     WriteXlsFile(sheet, file.string());
 
     const auto lines = DumpXls(file);
     EXPECT_THAT(lines, Contains("sheet Выгрузка"));
-    EXPECT_THAT(lines, Contains("dims 5 5"));
+    EXPECT_THAT(lines, Contains("dims 6 5"));
     for (const char* expected : {
              "cell B3 text Номер fmt=General border=2,2,2,2",
              "cell E3 text Время fmt=General border=2,2,2,2",
@@ -117,6 +118,7 @@ TEST(XlsFileWriter, CellsReadBackWithTypesFormatsAndBorders) {
              "cell C5 number -1234567.891 fmt=0.00 border=1,1,1,1",
              "cell D5 date 45001.0 fmt=dd.mm.yyyy border=1,1,1,1",
              "cell E5 number 7.0 fmt=General border=1,1,1,1",
+             "cell C6 number 1500.5 fmt=#,##0.00 \"руб.\" border=0,0,0,0",
          })
         EXPECT_THAT(lines, Contains(expected));
 }
