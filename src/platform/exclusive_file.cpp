@@ -1,0 +1,230 @@
+#include "platform/exclusive_file.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace lgx {
+
+namespace {
+
+#if defined(_WIN32)
+std::string LastErrorText() {
+    DWORD code = GetLastError();
+    char buf[512] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                             sizeof buf, nullptr);
+    std::string text(buf, n);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text + " [" + std::to_string(code) + "]";
+}
+
+std::wstring Widen(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+#else
+std::string ErrnoText(int err) { return std::string(std::strerror(err)) + " [" + std::to_string(err) + "]"; }
+
+ExclusiveFileError::Kind KindOf(int err) {
+    if (err == ENOENT || err == ENOTDIR) return ExclusiveFileError::Kind::NotFound;
+    if (err == EWOULDBLOCK || err == ETXTBSY) return ExclusiveFileError::Kind::InUse;
+    return ExclusiveFileError::Kind::Other;
+}
+#endif
+
+}  // namespace
+
+ExclusiveFile::~ExclusiveFile() { Close(); }
+
+void ExclusiveFile::MoveFrom(ExclusiveFile& other) noexcept {
+#if defined(_WIN32)
+    handle_ = std::exchange(other.handle_, nullptr);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+#else
+    fd_ = std::exchange(other.fd_, -1);
+#endif
+    view_ = std::exchange(other.view_, nullptr);
+    viewSize_ = std::exchange(other.viewSize_, 0);
+}
+
+ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept { MoveFrom(other); }
+
+ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        MoveFrom(other);
+    }
+    return *this;
+}
+
+#if defined(_WIN32)
+
+ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        auto kind = code == ERROR_PATH_NOT_FOUND     ? ExclusiveFileError::Kind::NotFound
+                    : code == ERROR_SHARING_VIOLATION ? ExclusiveFileError::Kind::InUse
+                                                      : ExclusiveFileError::Kind::Other;
+        throw ExclusiveFileError(kind, LastErrorText());
+    }
+    ExclusiveFile f;
+    f.handle_ = h;
+    return f;
+}
+
+bool ExclusiveFile::IsOpen() const { return handle_ != nullptr; }
+
+void ExclusiveFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(offset);
+        ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handle_, p, chunk, &written, &ov))
+            throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+        p += written;
+        offset += written;
+        size -= written;
+    }
+}
+
+size_t ExclusiveFile::ReadAt(uint64_t offset, void* data, size_t size) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle_, data, static_cast<DWORD>(size), &got, &ov)) return 0;
+    return got;
+}
+
+uint64_t ExclusiveFile::Size() {
+    LARGE_INTEGER s{};
+    if (!GetFileSizeEx(handle_, &s)) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+    return static_cast<uint64_t>(s.QuadPart);
+}
+
+unsigned char* ExclusiveFile::MapHead(size_t bytes) {
+    Unmap();
+    mapping_ = CreateFileMappingW(handle_, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    if (!mapping_) return nullptr;
+    void* v = MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, bytes);
+    if (!v) {
+        CloseHandle(mapping_);
+        mapping_ = nullptr;
+        return nullptr;
+    }
+    view_ = static_cast<unsigned char*>(v);
+    viewSize_ = bytes;
+    return view_;
+}
+
+void ExclusiveFile::Unmap() {
+    if (view_) UnmapViewOfFile(view_);
+    if (mapping_) CloseHandle(mapping_);
+    view_ = nullptr;
+    mapping_ = nullptr;
+    viewSize_ = 0;
+}
+
+void ExclusiveFile::Close() {
+    Unmap();
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+#else
+
+ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        int err = errno;
+        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+    }
+    // Take the hold before emptying, so another writer's file stays intact.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(err));
+    }
+    ExclusiveFile f;
+    f.fd_ = fd;
+    return f;
+}
+
+bool ExclusiveFile::IsOpen() const { return fd_ >= 0; }
+
+void ExclusiveFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
+        }
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+}
+
+size_t ExclusiveFile::ReadAt(uint64_t offset, void* data, size_t size) {
+    ssize_t n;
+    do {
+        n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : static_cast<size_t>(n);
+}
+
+uint64_t ExclusiveFile::Size() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
+    return static_cast<uint64_t>(st.st_size);
+}
+
+unsigned char* ExclusiveFile::MapHead(size_t bytes) {
+    Unmap();
+    void* v = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (v == MAP_FAILED) return nullptr;
+    view_ = static_cast<unsigned char*>(v);
+    viewSize_ = bytes;
+    return view_;
+}
+
+void ExclusiveFile::Unmap() {
+    if (view_) ::munmap(view_, viewSize_);
+    view_ = nullptr;
+    viewSize_ = 0;
+}
+
+void ExclusiveFile::Close() {
+    Unmap();
+    if (fd_ >= 0) ::close(fd_);  // closing releases the flock hold
+    fd_ = -1;
+}
+
+#endif
+
+}  // namespace lgx

@@ -1,0 +1,39 @@
+// Field values to record bytes and back, by the field's type letter.
+//
+//   C    text in the table's code page (1251, or 866 with the OEM flag), cut to
+//        the length, padded with spaces
+//   N F  number right-aligned, "." as the point (dbf_number.h for rounding)
+//   D    YYYYMMDD
+//   L    "T" or "F"
+//   I    32-bit value with the top bit inverted, most significant byte first
+//   @    dBase 7 timestamp: big-endian IEEE double, milliseconds since
+//        31.12.0000 (the date 01.01.0001 is day 1), as dBase 7 stores it
+//   blank: spaces; I and @ zero bytes
+//
+// Text is converted with the process-wide format settings (decimal comma,
+// day.month.year); empty text leaves the field blank. A number wider than its
+// field is an error naming the field and the number, never a cut number.
+// I holds -2147483647..2147483647: -2147483648 would encode as the blank.
+#pragma once
+
+#include <string_view>
+
+#include "infra/value.h"
+#include "writers/dbf/dbf_layout.h"
+
+namespace lgx {
+
+// Writes the blank of the field.
+void DbfBlankField(const TDbfColumn& col, char* field);
+bool DbfFieldIsBlank(const TDbfColumn& col, const char* field);
+
+// Throw EDbfError naming the field; the field is unchanged then.
+void DbfSetFieldText(const TDbfColumn& col, bool oem, std::string_view utf8, char* field);
+void DbfSetFieldValue(const TDbfColumn& col, bool oem, const Value& value, char* field);
+
+// The field's value: Null when blank; C as text without trailing spaces; N and
+// F as Integer (no decimals) or Decimal (exact), Float only when the digits do
+// not fit 64 bits; D and @ as DateTime; L as Boolean; I as Integer.
+Value DbfGetFieldValue(const TDbfColumn& col, bool oem, const char* field);
+
+}  // namespace lgx

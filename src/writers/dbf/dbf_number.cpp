@@ -1,0 +1,155 @@
+#include "writers/dbf/dbf_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace lgx {
+
+namespace {
+
+constexpr uint64_t kPow10[19] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull};
+
+// Decimal digits of v, most significant first; returns their count.
+int Digits128(unsigned __int128 v, char* out) {
+    char tmp[40];
+    int n = 0;
+    // 128-bit division is a library call; stay in 64 bits when the value fits.
+    if (v <= UINT64_MAX) {
+        uint64_t u = static_cast<uint64_t>(v);
+        do {
+            tmp[n++] = static_cast<char>('0' + static_cast<int>(u % 10));
+            u /= 10;
+        } while (u != 0);
+        for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+        return n;
+    }
+    do {
+        tmp[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    } while (v != 0);
+    for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    return n;
+}
+
+}  // namespace
+
+bool TDbfNumberText::PadInto(char* field, int width) const {
+    if (len_ > width) return false;
+    std::memset(field, ' ', static_cast<size_t>(width - len_));
+    std::memcpy(field + (width - len_), buf_, static_cast<size_t>(len_));
+    return true;
+}
+
+// mag is the magnitude times 10^decimals without leading zeros ("0" for zero).
+void TDbfNumberText::Emit(bool negative, const char* mag, int magLen, int decimals) {
+    int n = 0;
+    bool zero = magLen == 1 && mag[0] == '0';
+    if (negative && !zero) buf_[n++] = '-';
+    int intLen = magLen - decimals;
+    if (intLen > 0) {
+        std::memcpy(buf_ + n, mag, static_cast<size_t>(intLen));
+        n += intLen;
+    } else {
+        buf_[n++] = '0';
+    }
+    if (decimals > 0) {
+        buf_[n++] = '.';
+        for (int i = intLen; i < 0; ++i) buf_[n++] = '0';  // leading zeros of the fraction
+        int from = intLen > 0 ? intLen : 0;
+        std::memcpy(buf_ + n, mag + from, static_cast<size_t>(magLen - from));
+        n += magLen - from;
+    }
+    len_ = n;
+}
+
+void RoundDecimalText(const Decimal& value, int decimals, TDbfNumberText& out) {
+    bool negative = value.mantissa < 0;
+    // Magnitude without overflow, also for INT64_MIN.
+    unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-(value.mantissa + 1)) + 1
+                                     : static_cast<unsigned __int128>(value.mantissa);
+    int scale = value.scale;
+    if (decimals >= scale) {
+        for (int up = decimals - scale; up > 0; up -= 18) mag *= kPow10[up > 18 ? 18 : up];
+    } else {
+        // Drop digits below the field's decimals, half away from zero.
+        int drop = scale - decimals;
+        unsigned __int128 div = 1;
+        while (drop > 18) {
+            div *= kPow10[18];
+            drop -= 18;
+        }
+        div *= kPow10[drop];
+        unsigned __int128 rest = mag % div;
+        mag /= div;
+        if (rest * 2 >= div) ++mag;
+    }
+    char digits[48];
+    int n = Digits128(mag, digits);
+    out.Emit(negative, digits, n, decimals);
+}
+
+bool RoundDoubleText(double value, int decimals, TDbfNumberText& out) {
+    if (!std::isfinite(value)) return false;
+    bool negative = std::signbit(value);
+    // 15 significant digits, as FloatToStr shows the value: d.dddde±x. This
+    // also drops the binary noise of computed amounts (2.6749999999999998).
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    char digits[24];
+    int nd = 0;
+    const char* p = sci;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits[nd++] = *p;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp10);
+    if (value == 0.0) {
+        out.Emit(false, "0", 1, decimals);
+        return true;
+    }
+    // value * 10^decimals = d.ddd * 10^(exp10 + decimals): keep `keep` digits.
+    int keep = exp10 + decimals + 1;
+    constexpr int kMaxDigits = 400;
+    if (keep > kMaxDigits - 4) keep = kMaxDigits - 4;  // far wider than any field anyway
+    char mag[kMaxDigits];
+    int magLen = 0;
+    if (keep <= 0) {
+        bool up = keep == 0 && digits[0] >= '5';
+        mag[magLen++] = up ? '1' : '0';
+    } else {
+        for (int i = 0; i < keep; ++i) mag[magLen++] = i < nd ? digits[i] : '0';
+        if (keep < nd && digits[keep] >= '5') {
+            int i = magLen - 1;
+            while (i >= 0 && mag[i] == '9') mag[i--] = '0';
+            if (i >= 0) {
+                ++mag[i];
+            } else {
+                std::memmove(mag + 1, mag, static_cast<size_t>(magLen));
+                mag[0] = '1';
+                ++magLen;
+            }
+        }
+    }
+    out.Emit(negative, mag, magLen, decimals);
+    return true;
+}
+
+}  // namespace lgx

@@ -1,0 +1,249 @@
+#include "writers/dbf/dbf_table.h"
+
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "platform/codepage.h"
+#include "writers/dbf/dbf_field_codec.h"
+#include "writers/dbf/dbf_name_key.h"
+
+namespace lgx {
+
+namespace {
+
+TDbfDate LocalToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm = *std::localtime(&now);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+}  // namespace
+
+TDbfTable::~TDbfTable() {
+    try {
+        Close();
+    } catch (...) {  // a destructor must not throw; Close reports when called directly
+    }
+}
+
+void TDbfTable::CheckDefining() const {
+    if (Active()) throw EDbfError("Таблица " + path_ + " уже открыта: её структуру менять нельзя");
+}
+
+void TDbfTable::SetFileName(std::string path) {
+    CheckDefining();
+    path_ = std::move(path);
+}
+
+void TDbfTable::SetVersion(TDbfVersion version) {
+    CheckDefining();
+    version_ = version;
+}
+
+void TDbfTable::SetOem(bool oem) {
+    CheckDefining();
+    oem_ = oem;
+}
+
+void TDbfTable::AddField(std::string name, char type, int length, int decimals) {
+    AddField(TDbfFieldDef{std::move(name), type, length, decimals});
+}
+
+void TDbfTable::AddField(const TDbfFieldDef& def) {
+    CheckDefining();
+    defs_.push_back(def);
+}
+
+void TDbfTable::ClearFields() {
+    CheckDefining();
+    defs_.clear();
+}
+
+void TDbfTable::SetCreationDate(int year, int month, int day) {
+    CheckDefining();
+    created_ = TDbfDate{year, month, day};
+}
+
+void TDbfTable::SetWriteBuffer(size_t bytes) {
+    CheckDefining();
+    bufferLimit_ = bytes;
+}
+
+void TDbfTable::Create() {
+    CheckDefining();
+    if (path_.empty()) throw EDbfError("Не задано имя файла таблицы");
+    std::vector<TDbfColumn> cols = LayoutDbfFields(defs_, version_, oem_);
+    TDbfDate date = created_ ? *created_ : LocalToday();
+    std::string header = BuildDbfHeader(version_, date, 0, cols);
+
+    ExclusiveFile file;
+    try {
+        file = ExclusiveFile::CreateAlways(path_);
+    } catch (const ExclusiveFileError& e) {
+        switch (e.kind()) {
+            case ExclusiveFileError::Kind::NotFound:
+                throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
+            case ExclusiveFileError::Kind::InUse:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
+            default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
+        }
+    }
+    try {
+        file.WriteAt(0, header.data(), header.size());
+    } catch (const ExclusiveFileError& e) {
+        throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
+    }
+
+    cols_ = std::move(cols);
+    byName_.clear();
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        // The name as defined and, when cut, as stored: both find the field.
+        byName_.emplace(DbfNameKey(cols_[i].def.name), static_cast<int>(i));
+        byName_.emplace(DbfNameKey(CodePageToUtf8(cols_[i].storedName, oem_ ? CodePage::Oem866 : CodePage::Ansi1251)),
+                        static_cast<int>(i));
+    }
+    headerLength_ = static_cast<uint16_t>(header.size());
+    recordLength_ = DbfRecordLength(cols_);
+    count_ = written_ = 0;
+    record_.assign(recordLength_, ' ');
+    buffer_.clear();
+    if (bufferLimit_ > 0) buffer_.reserve(bufferLimit_ + recordLength_);
+    editing_ = false;
+    file_ = std::move(file);
+    // The count then changes by a store into the mapped header, so a post
+    // costs one write (the record) instead of two.
+    head_ = file_.MapHead(kDbfRecordCountOffset + 4);
+}
+
+int TDbfTable::FindField(std::string_view name) const {
+    auto it = byName_.find(DbfNameKey(name));
+    return it == byName_.end() ? -1 : it->second;
+}
+
+int TDbfTable::FieldIndex(std::string_view name) const {
+    int i = FindField(name);
+    if (i < 0) throw EDbfError("В таблице " + path_ + " нет поля " + std::string(name));
+    return i;
+}
+
+const TDbfColumn& TDbfTable::Column(int index) const {
+    if (index < 0 || index >= FieldCount()) throw EDbfError("Нет поля с номером " + std::to_string(index));
+    return cols_[static_cast<size_t>(index)];
+}
+
+void TDbfTable::CheckEditing() const {
+    if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
+    if (!editing_) throw EDbfError("Таблица " + path_ + " : нет добавленной записи");
+}
+
+void TDbfTable::Append() {
+    if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
+    if (editing_) Post();
+    record_[0] = ' ';
+    for (const auto& c : cols_) DbfBlankField(c, record_.data() + c.offset);
+    editing_ = true;
+}
+
+void TDbfTable::SetText(int index, std::string_view utf8) {
+    CheckEditing();
+    const TDbfColumn& c = Column(index);
+    try {
+        DbfSetFieldText(c, oem_, utf8, record_.data() + c.offset);
+    } catch (...) {
+        editing_ = false;  // the record is dropped, never posted half-converted
+        throw;
+    }
+}
+
+void TDbfTable::SetValue(int index, const Value& value) {
+    CheckEditing();
+    const TDbfColumn& c = Column(index);
+    try {
+        DbfSetFieldValue(c, oem_, value, record_.data() + c.offset);
+    } catch (...) {
+        editing_ = false;
+        throw;
+    }
+}
+
+void TDbfTable::SetBlank(int index) {
+    CheckEditing();
+    const TDbfColumn& c = Column(index);
+    DbfBlankField(c, record_.data() + c.offset);
+}
+
+Value TDbfTable::GetValue(int index) const {
+    const TDbfColumn& c = Column(index);
+    return DbfGetFieldValue(c, oem_, record_.data() + c.offset);
+}
+
+bool TDbfTable::IsBlank(int index) const {
+    const TDbfColumn& c = Column(index);
+    return DbfFieldIsBlank(c, record_.data() + c.offset);
+}
+
+void TDbfTable::FailWrite(const std::exception& e) {
+    throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
+}
+
+void TDbfTable::WriteCount() {
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(written_ >> (8 * i));
+    if (head_)
+        std::memcpy(head_ + kDbfRecordCountOffset, bytes, sizeof bytes);  // in the file's own pages
+    else
+        file_.WriteAt(kDbfRecordCountOffset, bytes, sizeof bytes);
+}
+
+void TDbfTable::Post() {
+    CheckEditing();
+    if (count_ == UINT32_MAX) throw EDbfError("Таблица " + path_ + " : слишком много записей");
+    try {
+        if (bufferLimit_ == 0) {
+            // The record first, then the count that makes it part of the table.
+            file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, record_.data(), record_.size());
+            ++written_;
+            WriteCount();
+        } else {
+            buffer_ += record_;
+            if (buffer_.size() >= bufferLimit_) FlushBuffer();
+        }
+    } catch (const ExclusiveFileError& e) {
+        editing_ = false;
+        FailWrite(e);
+    }
+    ++count_;
+    editing_ = false;
+}
+
+void TDbfTable::FlushBuffer() {
+    if (buffer_.empty()) return;
+    file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, buffer_.data(), buffer_.size());
+    written_ += static_cast<uint32_t>(buffer_.size() / recordLength_);
+    buffer_.clear();
+    WriteCount();
+}
+
+void TDbfTable::Cancel() { editing_ = false; }
+
+void TDbfTable::Close() {
+    if (!Active()) return;
+    editing_ = false;
+    try {
+        FlushBuffer();
+        if (written_ > 0) {
+            const char eof = 0x1A;
+            file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, &eof, 1);
+        }
+    } catch (const ExclusiveFileError& e) {
+        buffer_.clear();
+        head_ = nullptr;
+        file_.Close();
+        FailWrite(e);
+    }
+    head_ = nullptr;
+    file_.Close();
+}
+
+}  // namespace lgx

@@ -1,0 +1,254 @@
+// Records, the header kept current, cancelling, lookup, exclusive use.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "writers/dbf/dbf_table.h"
+#include "writers/dbf/dbf_test_reader.h"
+#include "writers/dbf/dbf_test_util.h"
+
+namespace lgx {
+namespace {
+
+using test::Hex;
+
+class DbfTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test::FreshTestDir();
+        path_ = (dir_ / "T.DBF").string();
+    }
+
+    // NAME C(20), SUM N(12,2), DT D: header 130, record 41.
+    void Define(TDbfTable& t, const std::string& path) {
+        t.SetFileName(path);
+        t.SetVersion(TDbfVersion::DBase3);
+        t.SetCreationDate(2024, 3, 7);
+        t.AddField("NAME", 'C', 20);
+        t.AddField("SUM", 'N', 12, 2);
+        t.AddField("DT", 'D');
+    }
+
+    void AddRecord(TDbfTable& t, const std::string& name, const std::string& sum, const std::string& date) {
+        t.Append();
+        t.SetText("NAME", name);
+        t.SetText("SUM", sum);
+        t.SetText("DT", date);
+        t.Post();
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(DbfTableTest, HeaderMatchesTheRecordsOnDiskAfterEveryPost) {
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    EXPECT_EQ(test::ReadWholeFile(path_).size(), 130u);
+    const char* rows[][3] = {{"Аспирин", "5", "07.03.2024"}, {"Бинт", "-1234,5", "01.01.2000"}, {"", "", ""}};
+    for (int i = 0; i < 3; ++i) {
+        AddRecord(t, rows[i][0], rows[i][1], rows[i][2]);
+        auto f = test::ReadDbf(path_, /*closed=*/false);  // read by another reader while open
+        EXPECT_EQ(f.recordCount, static_cast<uint32_t>(i + 1));
+        EXPECT_EQ(f.bytes.size(), 130u + 41u * (i + 1));
+    }
+    t.Close();
+    auto f = test::ReadDbf(path_);
+    ASSERT_EQ(f.records.size(), 3u);
+    EXPECT_EQ(f.records[0], " \xC0\xF1\xEF\xE8\xF0\xE8\xED             " "        5.00" "20240307");
+    EXPECT_EQ(f.records[1], " \xC1\xE8\xED\xF2                " "    -1234.50" "20000101");
+    EXPECT_EQ(f.records[2], std::string(41, ' '));
+    EXPECT_TRUE(f.endsWithEof);
+    EXPECT_EQ(f.bytes.size(), 130u + 3 * 41 + 1);
+}
+
+TEST_F(DbfTableTest, EmptyTableGetsNoSecondEofByte) {
+    {
+        TDbfTable t;
+        Define(t, path_);
+        t.Create();
+    }  // the destructor closes
+    std::string b = test::ReadWholeFile(path_);
+    ASSERT_EQ(b.size(), 130u);
+    EXPECT_EQ(Hex(b.substr(128)), "0D 1A");
+}
+
+TEST_F(DbfTableTest, CancelledRecordIsNotWrittenAndFieldsReadBack) {
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    // The pattern writer's key check: read the amount back, drop a zero one.
+    t.Append();
+    t.SetText("SUM", "0,00");
+    EXPECT_FALSE(t.IsBlank("SUM"));
+    EXPECT_EQ(t.GetValue("SUM"), Value(Decimal{0, 2}));
+    EXPECT_TRUE(t.IsBlank("NAME"));
+    EXPECT_TRUE(t.GetValue("DT").isNull());
+    t.Cancel();
+    EXPECT_FALSE(t.Editing());
+    AddRecord(t, "X", "1", "");
+    EXPECT_EQ(t.RecordCount(), 1u);
+    t.Close();
+    auto f = test::ReadDbf(path_);
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(f.Field(0, "SUM"), "        1.00");
+}
+
+TEST_F(DbfTableTest, AppendPostsAPendingRecord) {
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    t.Append();
+    t.SetText("NAME", "first");
+    t.Append();  // posts "first"
+    t.SetText("NAME", "second");
+    t.Post();
+    t.Close();
+    auto f = test::ReadDbf(path_);
+    ASSERT_EQ(f.records.size(), 2u);
+    EXPECT_EQ(f.Field(0, "NAME").substr(0, 5), "first");
+}
+
+TEST_F(DbfTableTest, FailedSetDropsTheRecordAndLeavesAValidTable) {
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    AddRecord(t, "kept", "1", "");
+    t.Append();
+    t.SetText("NAME", "dropped");
+    EXPECT_THROW(t.SetText("SUM", "abc"), EDbfError);
+    try {
+        t.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "Таблица " + path_ + " : нет добавленной записи");
+    }
+    t.Close();
+    auto f = test::ReadDbf(path_);
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(f.Field(0, "NAME").substr(0, 4), "kept");
+}
+
+TEST_F(DbfTableTest, FieldsAreFoundByNameInAnyLetterCase) {
+    TDbfTable t;
+    t.SetFileName(path_);
+    t.AddField("SUM", 'N', 12, 2);
+    t.AddField("Сумма", 'N', 12, 2);
+    t.AddField("VERYLONGNAME", 'C', 5);
+    t.Create();
+    EXPECT_EQ(t.FindField("SUM"), 0);
+    EXPECT_EQ(t.FindField("sum"), 0);
+    EXPECT_EQ(t.FindField("СУММА"), 1);
+    EXPECT_EQ(t.FindField("сумма"), 1);
+    EXPECT_EQ(t.FindField("VeryLongName"), 2);
+    EXPECT_EQ(t.FindField("VERYLONGNA"), 2);  // the name as stored
+    EXPECT_EQ(t.FindField("SUMMA"), -1);
+    EXPECT_FALSE(t.HasField(""));
+    t.Append();
+    try {
+        t.SetText("NOPE", "1");
+        ADD_FAILURE();
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "В таблице " + path_ + " нет поля NOPE");
+    }
+}
+
+TEST_F(DbfTableTest, FileInUseIsAClearErrorAndTheOtherWriterGoesOn) {
+    TDbfTable first;
+    Define(first, path_);
+    first.Create();
+    AddRecord(first, "A", "1", "");
+
+    TDbfTable second;
+    Define(second, path_);
+    try {
+        second.Create();
+        ADD_FAILURE() << "opened twice";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "Не удалось создать файл " + path_ + " : файл занят другим процессом");
+    }
+    EXPECT_FALSE(second.Active());
+    AddRecord(first, "B", "2", "");
+    first.Close();
+    EXPECT_EQ(test::ReadDbf(path_).records.size(), 2u);
+
+    second.Create();  // free again
+    second.Close();
+    EXPECT_EQ(test::ReadWholeFile(path_).size(), 130u);
+}
+
+TEST_F(DbfTableTest, MissingFolderFailsCreation) {
+    TDbfTable t;
+    std::string path = (dir_ / "no" / "such" / "T.DBF").string();
+    Define(t, path);
+    try {
+        t.Create();
+        ADD_FAILURE();
+    } catch (const EDbfError& e) {
+        std::string m = e.what();
+        EXPECT_EQ(m.rfind("Не удалось создать файл " + path + " : папка не найдена (", 0), 0u) << m;
+    }
+    EXPECT_FALSE(t.Active());
+    EXPECT_NO_THROW(t.Close());
+}
+
+TEST_F(DbfTableTest, ExistingFileIsReplaced) {
+    {
+        std::ofstream old(path_, std::ios::binary);
+        old << std::string(5000, 'x');
+    }
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    t.Close();
+    EXPECT_EQ(test::ReadWholeFile(path_).size(), 130u);
+}
+
+TEST_F(DbfTableTest, MisuseIsReportedNotIgnored) {
+    TDbfTable t;
+    Define(t, path_);
+    EXPECT_THROW(t.Append(), EDbfError);  // not created
+    t.Create();
+    EXPECT_THROW(t.SetText("NAME", "x"), EDbfError);  // no record appended
+    EXPECT_THROW(t.AddField("MORE", 'C', 1), EDbfError);
+    EXPECT_THROW(t.SetVersion(TDbfVersion::DBase7), EDbfError);
+    t.Close();
+    t.Close();
+}
+
+TEST_F(DbfTableTest, BufferedWritingKeepsTheFileConsistent) {
+    TDbfTable t;
+    Define(t, path_);
+    t.SetWriteBuffer(41 * 8);
+    t.Create();
+    for (int i = 0; i < 20; ++i) {
+        AddRecord(t, "R" + std::to_string(i), std::to_string(i), "");
+        auto f = test::ReadDbf(path_, /*closed=*/false);
+        EXPECT_EQ(f.recordCount, static_cast<uint32_t>((i + 1) / 8 * 8));
+    }
+    EXPECT_EQ(t.RecordCount(), 20u);
+    t.Close();
+    auto f = test::ReadDbf(path_);
+    ASSERT_EQ(f.records.size(), 20u);
+    EXPECT_EQ(f.Field(19, "SUM"), "       19.00");
+}
+
+TEST_F(DbfTableTest, TableCanBeCreatedAgainAfterClose) {
+    TDbfTable t;
+    Define(t, path_);
+    t.Create();
+    AddRecord(t, "A", "1", "");
+    t.Close();
+    t.SetFileName((dir_ / "U.DBF").string());
+    t.SetVersion(TDbfVersion::DBase4);
+    t.Create();
+    EXPECT_EQ(t.RecordCount(), 0u);
+    AddRecord(t, "B", "2", "");
+    t.Close();
+    EXPECT_EQ(test::ReadDbf(path_).records.size(), 1u);
+    EXPECT_EQ(test::ReadDbf((dir_ / "U.DBF").string()).records.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lgx
