@@ -49,12 +49,22 @@ struct Chain {
     std::vector<int> contracts;     // CONTRACT_ID, parallel to clients
     std::vector<Good> goods;
     std::vector<int> giftGoods;     // indexes into goods
-    int64_t nextDocId = 1;
-    int64_t nextIid = 1;
-    int nextSmenId = 1;
+    // Generated ids stay clear of the fixture's (documents 900001.., lots 990001..,
+    // shifts 9001..).
+    int64_t nextDocId = 1000001;
+    int64_t nextIid = 1000001;
+    int nextSmenId = 100001;
     int nextReservId = 1;
     int giftCardNo = 1;
 };
+
+// The id of the i-th generated department or node (1-based): the blocks 900-999 and
+// 9000-9099 belong to the fixture.
+inline int GeneratedId(int i) {
+    if (i >= 900) i += 100;
+    if (i >= 9000) i += 100;
+    return i;
+}
 
 void GenerateReference(GenContext& g, Chain& c);
 void GenerateDocuments(GenContext& g, Chain& c);

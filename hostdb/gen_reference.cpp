@@ -50,17 +50,19 @@ void GenerateReference(GenContext& g, Chain& c) {
                    "г. " + kCities[size_t(f) % kCities.size()] + ", ул. Торговая, д. " + std::to_string(f)});
 
     auto& nodes = g.Ins("NODES", {"NODE_ID", "NODE_NAME", "ADDRESS"});
-    for (int n = 1; n <= nodeCount; ++n)
+    for (int i = 1; i <= nodeCount; ++i) {
+        int n = GeneratedId(i);
         nodes.Row({n, "Аптека №" + std::to_string(n),
                    "г. " + kCities[size_t(n) % kCities.size()] + ", ул. " +
                        kStreets[size_t(n) % kStreets.size()] + ", д. " + std::to_string(n % 90 + 1)});
+    }
 
     auto& deps = g.Ins("DEPARTMENT", {"DEP_ID", "DEP_NAME", "NODE_ID", "FIRM_ID", "INVENTDATE", "ISACTIVE"});
     auto& partners = g.Ins("PARTNERS", {"PARTNER_ID", "PARTNER_NAME", "FULL_NAME", "PARTNERTYPE",
                                         "BUH_CODE", "INN", "KPP", "OKPO", "PAYPERIOD", "CONTRACTNO",
                                         "CONTRACTDATE", "CODETYPE", "ADDRESS"});
-    for (int d = 1; d <= depCount; ++d) {
-        int node = (d + 1) / 2, firm = d % firmCount + 1;
+    for (int i = 1; i <= depCount; ++i) {
+        int d = GeneratedId(i), node = GeneratedId((i + 1) / 2), firm = i % firmCount + 1;
         std::string name = (d % 2 ? "Торговый зал " : "Рецептурный отдел ") + std::to_string(node);
         deps.Row({d, name, node, firm, CivilDate(kYear, kMonth, 1), 1});
         partners.Row({d, name, Null{}, 1, d % 7 == 0 ? Value() : Value("О" + Num(d, 4)),
@@ -71,7 +73,7 @@ void GenerateReference(GenContext& g, Chain& c) {
 
     const int supCount = 6 + s / 2;
     for (int i = 0; i < supCount; ++i) {
-        int id = 2001 + i;
+        int id = 50001 + i;
         std::string name = "ООО \"Фармдистрибьютор-" + std::to_string(i + 1) + "\"";
         partners.Row({id, name, "Общество с ограниченной ответственностью " + name, 2,
                       i % 4 == 3 ? Value() : Value("П" + Num(id, 5)),
@@ -86,7 +88,7 @@ void GenerateReference(GenContext& g, Chain& c) {
     const int cliCount = 3 + s / 5;
     auto& contracts = g.Ins("CONTRACTS", {"CONTRACT_ID", "PARTNER_ID", "CONTRACTNO", "CONTRACTDATE", "CONTRACTNAME"});
     for (int i = 0; i < cliCount; ++i) {
-        int id = 3001 + i;
+        int id = 60001 + i;
         std::string name = i % 2 ? "ГБУЗ \"Больница №" + std::to_string(i + 1) + "\""
                                  : "ООО \"Медцентр-" + std::to_string(i + 1) + "\"";
         partners.Row({id, name, name, 3, i % 3 == 2 ? Value() : Value("К" + Num(id, 5)),
@@ -191,7 +193,7 @@ void GenerateReference(GenContext& g, Chain& c) {
     userdeps.Row({3, 2});
 
     auto& kkms = g.Ins("KKMS", {"KKM_ID", "DEP_ID", "KKMNO", "KKM_NUM", "KKM_NAME", "KKM_MODEL"});
-    int userId = 100;
+    int userId = 10000;
     for (auto& d : c.deps) {
         for (int k = 1; k <= 3; ++k) {
             int kkm = d.depId * 10 + k;

@@ -6,7 +6,7 @@
 // The database at PATH is replaced: created through the embedded engine with the
 // default character set WIN1251, the schema of hostdb/schema applied, the hand-made
 // fixture (hostdb/fixture.sql, departments 900 and 901) loaded, then a chain of 12*N
-// departments (ids 1..12N, two per node) with a month of documents (March 2024) and its
+// departments (ids 1..12N, two per node, skipping 900-999 and 9000-9099) with a month of documents (March 2024) and its
 // goods reports (10-day reports ending 10.03, 20.03, 31.03). Deliberate gaps:
 //   - departments with id % 5 == 3 have no report ending 31.03 (missing);
 //   - departments with id % 4 == 2 have their report 11.03-20.03 out of date (STATUS 0):

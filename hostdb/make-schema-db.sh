@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -f "$db"
 echo "CREATE DATABASE '$db' PAGE_SIZE 16384 DEFAULT CHARACTER SET WIN1251;" |
   isql-fb -user SYSDBA -q -b
+gfix -user SYSDBA -write async "$db"
 for f in "$here"/schema/*.sql; do
   isql-fb -user SYSDBA -q -b -ch UTF8 "$db" -i "$f"
 done

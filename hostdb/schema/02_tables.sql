@@ -250,7 +250,9 @@ CREATE TABLE DOCITEM (
   DISCSUM      T_SUM DEFAULT 0,
   ASUM         T_SUM DEFAULT 0,
   NDSSUM       T_SUM DEFAULT 0,
-  USUM         T_SUM DEFAULT 0,
+  USUM         T_SUM DEFAULT 0,       /* container */
+  AKCIZSUM     T_SUM DEFAULT 0,       /* excise */
+  RATESUM      T_SUM,                 /* trade margin: ASUM - SSUM - SNDSSUM (set by trigger) */
   CACHE_PAY    T_SUM DEFAULT 0,
   E_PAY        T_SUM DEFAULT 0,
   AVANS_PAY    T_SUM DEFAULT 0,

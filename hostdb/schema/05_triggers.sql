@@ -1,7 +1,14 @@
-/* A goods report goes out of date when a closed document of its department and days, or
-   a line of such a document, changes after the report was calculated. */
+/* Derived values of document lines, and the staleness of goods reports: a report goes out
+   of date when a closed document of its department and days, or a line of such a
+   document, changes after the report was calculated. */
 
 SET TERM ^ ;
+
+CREATE TRIGGER DOCITEM_BIU_RATESUM FOR DOCITEM ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+  NEW.RATESUM = COALESCE(NEW.ASUM, 0) - COALESCE(NEW.SSUM, 0) - COALESCE(NEW.SNDSSUM, 0);
+END^
 
 CREATE TRIGGER DOCS_BU_TOV_STATE FOR DOCS ACTIVE BEFORE UPDATE POSITION 0
 AS

@@ -1,0 +1,91 @@
+// The generator: deterministic output, and a chain holding every kind of data the
+// exports and their checks read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hostdb_db.h"
+#include "support/temp_dir.h"
+
+namespace hostdb::test {
+namespace {
+
+// Counts and sums over every generated table; equal texts mean equal data.
+std::string Fingerprint(const std::string& path) {
+    Db db(path);
+    const std::vector<std::string> queries = {
+        "select count(*) || ' ' || sum(DOC_ID * DOCTYPE) || ' ' || sum(coalesce(SUBTYPE, 0) + STATUS) || ' ' || "
+        "sum(mod(hash(coalesce(DOCNO, '') || DOCDATE || coalesce(PARTNER_ID, 0) || coalesce(REF_ID, 0) || CLOSEDATE), 1000003)) from DOCS",
+        "select count(*) || ' ' || sum(IID + NUM) || ' ' || sum(QTTY) || ' ' || sum(SSUM) || ' ' || sum(RSUM) || ' ' || "
+        "sum(ASUM) || ' ' || sum(NDSSUM) || ' ' || sum(CACHE_PAY - E_PAY + 3 * AVANS_PAY) from DOCITEM",
+        "select count(*) || ' ' || sum(IID) || ' ' || sum(SPRICE) || ' ' || sum(RPRICE) || ' ' || sum(DIVISOR) from ITEMS",
+        "select count(*) || ' ' || sum(SMEN_ID) || ' ' || sum(PAYMENT * SALETYPE) || ' ' || sum(CACHE_PAY + 2 * E_PAY + 3 * AVANS_PAY) from BILLS",
+        "select count(*) || ' ' || sum(REP_ID + DEP_ID + STATUS) from TOV_REPORTS",
+        "select count(*) || ' ' || sum(SSUM) || ' ' || sum(ASUM) || ' ' || sum(NDSSUM) || ' ' || sum(CACHE_PAY + E_PAY) from TOV_ITEMS",
+        "select count(*) || ' ' || sum(mod(hash(PARTNER_NAME || coalesce(BUH_CODE, '-') || coalesce(INN, '-')), 1000003)) from PARTNERS",
+        "select count(*) || ' ' || sum(mod(hash(MED_NAME || coalesce(UNIT_ID, 0) || NDS), 1000003)) from MEDICINE",
+        "select count(*) || ' ' || sum(GIFT_SUM) || ' ' || sum(coalesce(PAY_SUM, 0)) from GIFT_CARDS",
+        "select count(*) || ' ' || sum(QTTY) from INVENTSTOCK",
+    };
+    std::string out;
+    for (const auto& q : queries) out += db.Scalar(q) + "\n";
+    return out;
+}
+
+TEST(Generator, SameSeedGivesTheSameDatabase) {
+    lgx::test::TempDir dir;
+    Generate(dir / "a.fdb", 1, 7);
+    Generate(dir / "b.fdb", 1, 7);
+    const std::string a = Fingerprint(dir / "a.fdb");
+    EXPECT_EQ(a, Fingerprint(dir / "b.fdb"));
+    EXPECT_NE(a, Fingerprint(SharedDatabase()));  // seed 1
+}
+
+TEST(Generator, ChainHoldsEveryKindOfDocumentAndGap) {
+    Db db(SharedDatabase());
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"supplier receipts", "select count(*) from DOCS where DOCTYPE = 1 and SUBTYPE is null and STATUS = 2"},
+        {"start inventories", "select count(*) from DOCS where DOCTYPE = 1 and SUBTYPE = 101"},
+        {"returns to suppliers", "select count(*) from DOCS D join PARTIES P on P.PART_ID = D.REF_ID where D.DOCTYPE = 11"},
+        {"transfers received", "select count(*) from DOCS D join DOCS S on S.DOC_ID = D.REF_ID where D.DOCTYPE = 3 and S.DOCTYPE = 13"},
+        {"repricing pairs", "select count(*) from DOCS A join DOCS B on B.DOCNO = A.DOCNO and B.DEP_ID = A.DEP_ID "
+                            "and B.DOCDATE = A.DOCDATE where A.DOCTYPE = 12 and B.DOCTYPE = 2"},
+        {"wholesale with contract", "select count(*) from DOCS D join OPT O on O.DOC_ID = D.DOC_ID join CONTRACTS C "
+                                    "on C.CONTRACT_ID = O.CONTRACT_ID where D.DOCTYPE = 16"},
+        {"wholesale returns", "select count(*) from DOCS D join DOCS R on R.DOC_ID = D.REF_ID where D.DOCTYPE = 6 and R.DOCTYPE = 16"},
+        {"write-offs of six subtypes", "select count(distinct SUBTYPE) - 5 from DOCS where DOCTYPE = 20 and STATUS = 2"},
+        {"inventory shortages", "select count(*) from DOCITEM DI join INVENTSTOCK S on S.DOC_ID = DI.DOC_ID and S.IID = DI.IID where S.QTTY > DI.QTTY"},
+        {"inventory surpluses", "select count(*) from DOCITEM DI join INVENTSTOCK S on S.DOC_ID = DI.DOC_ID and S.IID = DI.IID where S.QTTY < DI.QTTY"},
+        {"cash receipts", "select count(*) from BILLS where PAYMENT = 1"},
+        {"card receipts", "select count(*) from BILLS where PAYMENT = 2"},
+        {"mixed receipts", "select count(*) from BILLS where PAYMENT = 8 and CACHE_PAY > 0 and E_PAY > 0"},
+        {"annulled receipts", "select count(*) from DOCS where DOCTYPE = 40 and SUBTYPE = 41 and REF_ID is not null"},
+        {"return receipts", "select count(*) from DOCS where DOCTYPE = 40 and SUBTYPE = 42"},
+        {"advance deposits and returns", "select count(distinct SUBTYPE) - 1 from DOCS where DOCTYPE = 40 and SUBTYPE in (47, 48)"},
+        {"preferential sales", "select count(*) from BILLS where SALETYPE = 2"},
+        {"gift cards paid", "select count(*) from GIFT_CARDS where PAY_ID is not null and PAY_SUM < GIFT_SUM"},
+        {"gift cards unused", "select count(*) from GIFT_CARDS where PAY_ID is null"},
+        {"draft documents", "select count(*) from DOCS where STATUS <> 2"},
+        {"shifts", "select count(*) from KM_SMEN"},
+        {"goods without unit", "select count(*) from MEDICINE where MED_ID > 0 and ISGROUP = 0 and UNIT_ID is null"},
+        {"suppliers without code", "select count(*) from PARTNERS where PARTNERTYPE = 2 and BUH_CODE is null"},
+        {"suppliers without INN", "select count(*) from PARTNERS where PARTNERTYPE = 2 and INN is null"},
+        {"clients without code", "select count(*) from PARTNERS where PARTNERTYPE = 3 and BUH_CODE is null"},
+        {"departments without code", "select count(*) from PARTNERS where PARTNERTYPE = 1 and BUH_CODE is null"},
+        {"goods properties of four types", "select count(distinct P.PROPTYPE) - 3 from MEDPROPS MP join PROPS P on P.PROP_ID = MP.PROP_ID"},
+        {"external codes with start codes", "select count(*) from EXT_MEDICINE EM join EXT_SCODES S on S.EXT_CODE = EM.EXT_CODE"},
+        {"stale reports", "select count(*) from TOV_REPORTS where STATUS = 0"},
+        {"current reports", "select count(*) from TOV_REPORTS where STATUS = 1"},
+        {"several nodes and firms", "select count(distinct NODE_ID) * count(distinct FIRM_ID) - 3 from DEPARTMENT"},
+    };
+    for (const auto& c : cases) EXPECT_GT(std::stoll(db.Scalar(c.sql)), 0) << c.what;
+    EXPECT_GT(std::stoll(db.Scalar("select count(*) from TOV_ITEMS")), 5000);
+}
+
+}  // namespace
+}  // namespace hostdb::test

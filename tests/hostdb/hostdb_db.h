@@ -1,0 +1,97 @@
+// Test access to generated host databases: one scale-1 database per build, made by
+// hostdb-gen on first use (guarded by a file lock, since test cases run as separate
+// processes), copied into a test's own folder when the test changes it.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "gen_context.h"
+#include "infra/db/connection.h"
+#include "infra/db/ibc_query.h"
+#include "infra/db/transaction.h"
+
+namespace hostdb::test {
+
+inline std::string BinaryDir() {
+    const char* e = std::getenv("LGX_BINARY_DIR");
+    return e ? e : LGX_BINARY_DIR;
+}
+
+inline lgx::DateTime Date(int y, int m, int d) { return hostdb::CivilDate(y, m, d); }
+
+// Runs the generator; throws when it fails.
+inline void Generate(const std::string& path, int scale, int seed) {
+    std::string cmd = BinaryDir() + "/hostdb-gen --db '" + path + "' --scale " + std::to_string(scale) +
+                      " --seed " + std::to_string(seed) + " > /dev/null";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed: " + cmd);
+}
+
+// The shared scale-1 database (seed 1), rebuilt when the generator is newer.
+inline std::string SharedDatabase() {
+    namespace fs = std::filesystem;
+    std::string dir = BinaryDir() + "/hostdb-test";
+    fs::create_directories(dir);
+    std::string db = dir + "/scale1.fdb";
+    int lock = ::open((dir + "/lock").c_str(), O_CREAT | O_RDWR, 0644);
+    ::flock(lock, LOCK_EX);
+    std::error_code ec;
+    auto gen = fs::last_write_time(BinaryDir() + "/hostdb-gen", ec);
+    bool fresh = fs::exists(db) && fs::exists(dir + "/ok") && fs::last_write_time(dir + "/ok") > gen;
+    if (!fresh) {
+        fs::remove(dir + "/ok", ec);
+        Generate(db, 1, 1);
+        ::close(::open((dir + "/ok").c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return db;
+}
+
+// An embedded attachment with one read-write transaction as the default.
+struct Db {
+    explicit Db(const std::string& path, const std::string& user = "SYSDBA", const std::string& role = "ADMROLE")
+        : tr(&conn, lgx::TIsolation::ReadCommitted) {
+        conn.SetServer(lgx::TDbConnection::kEmbedded);
+        conn.SetDatabase(path);
+        conn.SetUsername(user);
+        conn.SetRole(role);
+        conn.SetDefaultTransaction(&tr);
+        conn.Open();
+    }
+    ~Db() {
+        tr.RollbackQuietly();
+        conn.Close();
+    }
+    // Opens a query with positional parameter values and returns it on its first row.
+    std::unique_ptr<lgx::TIBCQueryEx> Query(const std::string& sql, const std::vector<lgx::Value>& params = {}) {
+        auto q = std::make_unique<lgx::TIBCQueryEx>(&conn, "qrTest");
+        q->SetAutoCommit(false);
+        q->SetSQL(sql);
+        q->OpenWP(params);
+        return q;
+    }
+    // The first column of the first row as text ("" when there is no row).
+    std::string Scalar(const std::string& sql, const std::vector<lgx::Value>& params = {}) {
+        auto q = Query(sql, params);
+        return q->IsEmpty() ? "" : q->Fields(0).AsString();
+    }
+    void Exec(const std::string& sql, const std::vector<lgx::Value>& params = {}) {
+        lgx::TIBCQueryEx q(&conn, "qrExec");
+        q.SetAutoCommit(false);
+        q.SetSQL(sql);
+        q.ExecWP(params);
+    }
+
+    lgx::TDbConnection conn;
+    lgx::TDbTransaction tr;
+};
+
+}  // namespace hostdb::test
