@@ -249,97 +249,106 @@ void TIBCQueryEx::EnsurePrepared() {
     if (!conn_->Connected()) conn_->Open();
     bool started = !tr->Active();
     tr->StartTransaction();
-    fb::Status st;
-    auto c = std::make_unique<Compiled>();
-    Firebird::IStatement* s = conn_->Handle()->prepare(&st, tr->Handle(), 0, preparedText_.c_str(), 3,
-                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    if (st.Failed()) {
-        EDbError e = fb::MakeError(st.get());
-        if (started) tr->RollbackQuietly();
-        Fail(std::move(e));
-    }
-    stmt_ = s;
-    inMeta_ = stmt_->getInputMetadata(&st);
-    if (!st.Failed()) outMeta_ = stmt_->getOutputMetadata(&st);
-    if (!st.Failed()) c->stmtType = stmt_->getType(&st);
-    if (!st.Failed()) hasCursor_ = (stmt_->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
-    if (st.Failed()) {
-        EDbError e = fb::MakeError(st.get());
-        UnPrepare();
-        Fail(std::move(e));
-    }
-    unsigned nIn = inMeta_->getCount(&st);
-    if (nIn != paramOfInput_.size()) {
-        UnPrepare();
-        RaiseNoDataset("Parameter count mismatch: the statement has " + std::to_string(nIn) +
-                       " parameters, the text names " + std::to_string(paramOfInput_.size()));
-    }
-    for (unsigned i = 0; i < nIn; ++i) {
-        InDesc d;
-        d.type = inMeta_->getType(&st, i) & ~1u;
-        d.sub = inMeta_->getSubType(&st, i);
-        d.len = inMeta_->getLength(&st, i);
-        d.scale = inMeta_->getScale(&st, i);
-        d.cs = inMeta_->getCharSet(&st, i);
-        c->prepared.push_back(d);
-    }
-    unsigned nOut = outMeta_->getCount(&st);
-    c->outLength = outMeta_->getMessageLength(&st);
-    c->outBuf.assign(c->outLength, 0);
-    for (unsigned i = 0; i < nOut; ++i) {
-        TColumnDef col;
-        col.name = outMeta_->getAlias(&st, i);
-        col.relation = outMeta_->getRelation(&st, i);
-        col.origin = outMeta_->getField(&st, i);
-        col.fbType = outMeta_->getType(&st, i) & ~1u;
-        col.fbLength = outMeta_->getLength(&st, i);
-        col.msgOffset = outMeta_->getOffset(&st, i);
-        col.nullOffset = outMeta_->getNullOffset(&st, i);
-        int scale = outMeta_->getScale(&st, i);
-        unsigned cs = outMeta_->getCharSet(&st, i);
-        int sub = outMeta_->getSubType(&st, i);
-        switch (col.fbType) {
-            case SQL_TEXT:
-                col.type = TFieldType::ftString;
-                col.fixedChar = cs != kCsOctets;
-                col.size = col.fbLength / BytesPerChar(cs);
-                break;
-            case SQL_VARYING:
-                col.type = TFieldType::ftString;
-                col.size = col.fbLength / BytesPerChar(cs);
-                break;
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64:
-                if (scale < 0) {
-                    col.type = TFieldType::ftFMTBcd;
-                    col.scale = -scale;
-                } else {
-                    col.type = col.fbType == SQL_SHORT  ? TFieldType::ftSmallint
-                               : col.fbType == SQL_LONG ? TFieldType::ftInteger
-                                                        : TFieldType::ftLargeint;
-                }
-                break;
-            case SQL_FLOAT:
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT: col.type = TFieldType::ftFloat; break;
-            case SQL_TIMESTAMP: col.type = TFieldType::ftDateTime; break;
-            case SQL_TYPE_DATE: col.type = TFieldType::ftDate; break;
-            case SQL_TYPE_TIME: col.type = TFieldType::ftTime; break;
-            case SQL_BLOB: col.type = sub == 1 ? TFieldType::ftMemo : TFieldType::ftBlob; break;
-            case SQL_BOOLEAN: col.type = TFieldType::ftBoolean; break;
-            case SQL_NULL: col.type = TFieldType::ftString; break;
-            default: col.type = TFieldType::ftBlob; break;  // arrays: the id only
+    try {
+        fb::Status st;
+        auto c = std::make_unique<Compiled>();
+        Firebird::IStatement* s = conn_->Handle()->prepare(&st, tr->Handle(), 0, preparedText_.c_str(), 3,
+                                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        if (st.Failed()) {
+            EDbError e = fb::MakeError(st.get());
+            Fail(std::move(e));
         }
-        c->outCols.push_back(std::move(col));
+        stmt_ = s;
+        inMeta_ = stmt_->getInputMetadata(&st);
+        if (!st.Failed()) outMeta_ = stmt_->getOutputMetadata(&st);
+        if (!st.Failed()) c->stmtType = stmt_->getType(&st);
+        if (!st.Failed()) hasCursor_ = (stmt_->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+        if (st.Failed()) {
+            EDbError e = fb::MakeError(st.get());
+            UnPrepare();
+            Fail(std::move(e));
+        }
+        unsigned nIn = inMeta_->getCount(&st);
+        if (nIn != paramOfInput_.size()) {
+            UnPrepare();
+            RaiseNoDataset("Parameter count mismatch: the statement has " + std::to_string(nIn) +
+                           " parameters, the text names " + std::to_string(paramOfInput_.size()));
+        }
+        for (unsigned i = 0; i < nIn; ++i) {
+            InDesc d;
+            d.type = inMeta_->getType(&st, i) & ~1u;
+            d.sub = inMeta_->getSubType(&st, i);
+            d.len = inMeta_->getLength(&st, i);
+            d.scale = inMeta_->getScale(&st, i);
+            d.cs = inMeta_->getCharSet(&st, i);
+            c->prepared.push_back(d);
+        }
+        unsigned nOut = outMeta_->getCount(&st);
+        c->outLength = outMeta_->getMessageLength(&st);
+        c->outBuf.assign(c->outLength, 0);
+        for (unsigned i = 0; i < nOut; ++i) {
+            TColumnDef col;
+            col.name = outMeta_->getAlias(&st, i);
+            col.relation = outMeta_->getRelation(&st, i);
+            col.origin = outMeta_->getField(&st, i);
+            col.fbType = outMeta_->getType(&st, i) & ~1u;
+            col.fbLength = outMeta_->getLength(&st, i);
+            col.msgOffset = outMeta_->getOffset(&st, i);
+            col.nullOffset = outMeta_->getNullOffset(&st, i);
+            int scale = outMeta_->getScale(&st, i);
+            unsigned cs = outMeta_->getCharSet(&st, i);
+            int sub = outMeta_->getSubType(&st, i);
+            switch (col.fbType) {
+                case SQL_TEXT:
+                    col.type = TFieldType::ftString;
+                    col.fixedChar = cs != kCsOctets;
+                    col.size = col.fbLength / BytesPerChar(cs);
+                    break;
+                case SQL_VARYING:
+                    col.type = TFieldType::ftString;
+                    col.size = col.fbLength / BytesPerChar(cs);
+                    break;
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64:
+                    if (scale < 0) {
+                        col.type = TFieldType::ftFMTBcd;
+                        col.scale = -scale;
+                    } else {
+                        col.type = col.fbType == SQL_SHORT  ? TFieldType::ftSmallint
+                                   : col.fbType == SQL_LONG ? TFieldType::ftInteger
+                                                            : TFieldType::ftLargeint;
+                    }
+                    break;
+                case SQL_FLOAT:
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: col.type = TFieldType::ftFloat; break;
+                case SQL_TIMESTAMP: col.type = TFieldType::ftDateTime; break;
+                case SQL_TYPE_DATE: col.type = TFieldType::ftDate; break;
+                case SQL_TYPE_TIME: col.type = TFieldType::ftTime; break;
+                case SQL_BLOB: col.type = sub == 1 ? TFieldType::ftMemo : TFieldType::ftBlob; break;
+                case SQL_BOOLEAN: col.type = TFieldType::ftBoolean; break;
+                case SQL_NULL: col.type = TFieldType::ftString; break;
+                default: col.type = TFieldType::ftBlob; break;  // arrays: the id only
+            }
+            c->outCols.push_back(std::move(col));
+        }
+        if (st.Failed()) {
+            EDbError e = fb::MakeError(st.get());
+            UnPrepare();
+            Fail(std::move(e));
+        }
+        compiled_ = std::move(c);
+        BuildFields();
+    } catch (...) {
+        if (started) tr->RollbackQuietly();
+        throw;
     }
-    if (st.Failed()) {
-        EDbError e = fb::MakeError(st.get());
-        UnPrepare();
-        Fail(std::move(e));
+    // A prepared statement outlives its transaction: one started only for
+    // preparing ends here, so a later execution still commits by itself.
+    if (started) {
+        tr->Commit();
     }
-    compiled_ = std::move(c);
-    BuildFields();
 }
 
 void TIBCQueryEx::BuildFields() {

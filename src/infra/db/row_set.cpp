@@ -152,6 +152,13 @@ void TRowSet::OrderErase(size_t pos) {
 
 uint64_t TRowSet::PutText(const char* p, size_t n) {
     if (n == 0) return 0;
+    if (n <= kChunkSize - chunkUsed_ && !chunks_.empty()) {  // the common case
+        char* d = chunks_.back().get() + chunkUsed_;
+        std::memcpy(d, p, n);
+        uint64_t ref = (uint64_t(n) << 44) | (uint64_t(chunks_.size() - 1) << kChunkBits) | chunkUsed_;
+        chunkUsed_ += n;
+        return ref;
+    }
     if (n > kSmallText) {
         std::unique_ptr<char[]> b(new char[n + sizeof(uint64_t)]);
         uint64_t len = n;
@@ -336,6 +343,16 @@ void TRowSet::AppendMessage(const uint8_t* msg) {
             continue;
         }
         const uint8_t* src = msg + c.msgOffset;
+        if (c.fbType != SQL_VARYING && c.fbType != SQL_TEXT && c.fbType != SQL_NULL) {
+            // Fixed sizes, so the copies compile to plain moves.
+            switch (c.width) {
+                case 1: dst[0] = src[0]; break;
+                case 2: std::memcpy(dst, src, 2); break;
+                case 4: std::memcpy(dst, src, 4); break;
+                default: std::memcpy(dst, src, 8); break;
+            }
+            continue;
+        }
         switch (c.fbType) {
             case SQL_VARYING: {
                 uint16_t n = Load<uint16_t>(src);

@@ -130,6 +130,8 @@ TEST_F(QueryTest, ExecutableProcedureOutputsAndAutoCommit) {
     TIBCQueryEx sp(&db, "spDoCalc");
     sp.SetTransaction(&trWrite);
     sp.SetSQL("EXECUTE PROCEDURE PR_TOV(:UKIND, :OLD_REP_ID, :DEP_ID, :END_DATE)");
+    sp.Prepare();
+    EXPECT_FALSE(trWrite.Active());  // preparing leaves no transaction open
     sp.ExecWP({1, Null{}, 5, EncodeDate(2024, 3, 10)});
     EXPECT_EQ(sp.ParamByName("REP_ID").AsInteger(), 1);
     EXPECT_FALSE(trWrite.Active());  // committed by itself
