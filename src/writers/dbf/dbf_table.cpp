@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "infra/format.h"
 #include "platform/codepage.h"
 #include "writers/dbf/dbf_field_codec.h"
 #include "writers/dbf/dbf_name_key.h"
@@ -181,6 +182,23 @@ Value TDbfTable::GetValue(int index) const {
 bool TDbfTable::IsBlank(int index) const {
     const TDbfColumn& c = Column(index);
     return DbfFieldIsBlank(c, record_.data() + c.offset);
+}
+
+double TDbfTable::AsFloat(int index) const {
+    const TDbfColumn& c = Column(index);
+    Value v = GetValue(index);
+    switch (v.kind()) {
+        case ValueKind::Null: return 0.0;
+        case ValueKind::Integer: return static_cast<double>(v.integer());
+        case ValueKind::Decimal: return DecimalToDouble(v.decimal());
+        case ValueKind::Float: return v.floating();
+        case ValueKind::DateTime: return v.dateTime().days;
+        case ValueKind::Text:
+            if (auto f = TryStrToFloat(v.text())) return *f;
+            break;
+        default: break;
+    }
+    throw EDbfError("Поле " + DbfFieldTitle(c.def) + ": значение \"" + ValueToStr(v) + "\" не является числом");
 }
 
 void TDbfTable::FailWrite(const std::exception& e) {

@@ -104,6 +104,11 @@ public:
     Value GetValue(std::string_view name) const { return GetValue(FieldIndex(name)); }
     bool IsBlank(int index) const;
     bool IsBlank(std::string_view name) const { return IsBlank(FieldIndex(name)); }
+    // The field as a number, as a dataset field's AsFloat: blank is 0; C text
+    // is read with the process settings (an error when it is no number); D and
+    // @ give the day number; L is an error.
+    double AsFloat(int index) const;
+    double AsFloat(std::string_view name) const { return AsFloat(FieldIndex(name)); }
 
     void Post();
     // Drops the appended record; nothing of it is written.

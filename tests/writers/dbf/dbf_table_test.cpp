@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "infra/format.h"
+
 #include "writers/dbf/dbf_table.h"
 #include "writers/dbf/dbf_test_reader.h"
 #include "writers/dbf/dbf_test_util.h"
@@ -93,6 +95,79 @@ TEST_F(DbfTableTest, CancelledRecordIsNotWrittenAndFieldsReadBack) {
     auto f = test::ReadDbf(path_);
     ASSERT_EQ(f.records.size(), 1u);
     EXPECT_EQ(f.Field(0, "SUM"), "        1.00");
+}
+
+TEST_F(DbfTableTest, FieldsReadBackAsNumbers) {
+    TDbfTable t;
+    t.SetFileName(path_);
+    t.AddField("SUM", 'N', 12, 2);
+    t.AddField("CODE", 'C', 10);
+    t.AddField("DT", 'D');
+    t.AddField("OK", 'L');
+    t.Create();
+    t.Append();
+    EXPECT_EQ(t.AsFloat("SUM"), 0.0);  // blank
+    t.SetText("SUM", "-12,5");
+    t.SetText("CODE", " 0,0 ");
+    t.SetText("DT", "01.01.1900");
+    t.SetText("OK", "T");
+    EXPECT_EQ(t.AsFloat("SUM"), -12.5);
+    EXPECT_EQ(t.AsFloat("CODE"), 0.0);
+    EXPECT_EQ(t.AsFloat("DT"), 2.0);
+    EXPECT_THROW(t.AsFloat("OK"), EDbfError);
+    t.SetText("CODE", "A-1");
+    try {
+        t.AsFloat("CODE");
+        ADD_FAILURE();
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "Поле CODE C(10): значение \"A-1\" не является числом");
+    }
+}
+
+TEST_F(DbfTableTest, DBase7TableWithEveryTypeReadsBack) {
+    TDbfTable t;
+    t.SetFileName(path_);
+    t.SetVersion(TDbfVersion::DBase7);
+    t.SetCreationDate(2024, 3, 7);
+    t.AddField("Наименование_товара", 'C', 12);
+    t.AddField("SUM", 'N', 10, 2);
+    t.AddField("QTY", 'F', 6);
+    t.AddField("DT", 'D');
+    t.AddField("OK", 'L');
+    t.AddField("ID", 'I');
+    t.AddField("TS", '@');
+    t.Create();
+    t.Append();  // left blank: spaces, and zero bytes for I and @
+    t.Post();
+    t.Append();
+    t.SetValue(0, Value("Аспирин"));
+    t.SetText("SUM", "1,5");
+    t.SetText("QTY", "-3");
+    t.SetValue("DT", EncodeDate(2024, 3, 7));
+    t.SetValue("OK", true);
+    t.SetText("ID", "-2");
+    t.SetText("TS", "07.03.2024 10:30:15");
+    t.Post();
+    EXPECT_EQ(t.GetValue("TS"), Value(EncodeDateTime(2024, 3, 7, 10, 30, 15, 0)));
+    t.Close();
+
+    auto f = test::ReadDbf(path_);
+    EXPECT_EQ(f.version, 4);
+    EXPECT_EQ(f.headerLength, 70 + 7 * 48);
+    EXPECT_EQ(f.recordLength, 1 + 12 + 10 + 6 + 8 + 1 + 4 + 8);
+    ASSERT_EQ(f.fields.size(), 7u);
+    EXPECT_EQ(f.fields[0].name, "\xCD\xE0\xE8\xEC\xE5\xED\xEE\xE2\xE0\xED\xE8\xE5_\xF2\xEE\xE2\xE0\xF0\xE0");
+    EXPECT_EQ(f.fields[5].flags, 4);
+    EXPECT_EQ(f.fields[6].flags, 4);
+    EXPECT_EQ(f.fields[1].flags, 0);
+    ASSERT_EQ(f.records.size(), 2u);
+    EXPECT_EQ(Hex(f.records[0]), Hex(std::string(1 + 12 + 10 + 6 + 8 + 1, ' ') + std::string(12, '\0')));
+    EXPECT_EQ(f.Field(1, "SUM"), "      1.50");
+    EXPECT_EQ(f.Field(1, "QTY"), "    -3");
+    EXPECT_EQ(f.Field(1, "DT"), "20240307");
+    EXPECT_EQ(f.Field(1, "OK"), "T");
+    EXPECT_EQ(Hex(f.Field(1, "ID")), "7F FF FF FE");
+    EXPECT_EQ(Hex(f.Field(1, "TS")), "42 CD 08 97 E4 F1 6C 00");
 }
 
 TEST_F(DbfTableTest, AppendPostsAPendingRecord) {
