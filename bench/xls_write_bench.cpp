@@ -1,7 +1,8 @@
 // Building and saving a large worksheet: 20 columns, half texts (goods names
 // from a pool, unique document numbers) and half numbers (integers, money with
 // two decimals, values with more digits).
-//   - fill: 100,000 rows into the sheet model (the format-neutral part);
+//   - fill: 100,000 rows into the sheet model (the format-neutral part), with
+//     the cell array growing and with it reserved in advance;
 //   - fill + save .xls: 65,536 rows, the most an Excel 97-2003 sheet holds;
 //   - save .xls alone of that sheet.
 // Prints cells/s, the sheet's memory per cell and the process's peak memory.
@@ -101,11 +102,12 @@ void BM_FillSheetModel(benchmark::State& state) {
         const double before = RssMb();
         const auto t0 = std::chrono::steady_clock::now();
         Sheet sheet("Выгрузка");
+        if (state.range(0)) sheet.Reserve(size_t{kModelRows} * kColumns);
         Fill(sheet, kModelRows);
         const auto& cells = sheet.Cells();
         const double s = Since(t0);
         state.SetIterationTime(s);
-        Report(state, "fill 100,000 x 20", cells.size(), s, before);
+        Report(state, state.range(0) ? "fill 100,000 x 20, reserved" : "fill 100,000 x 20", cells.size(), s, before);
         std::printf("%-28s %zu cells, %u distinct texts, %.1f bytes/cell in cell storage\n", "", cells.size(),
                     sheet.Strings().Count(), double(cells.capacity() * sizeof(Sheet::Cell)) / cells.size());
     }
@@ -143,7 +145,7 @@ void BM_SaveXls(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FillSheetModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillSheetModel)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillAndSaveXls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveXls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -86,6 +86,10 @@ public:
     void SetEmpty(uint32_t row, uint32_t col, StyleId style = 0);
     void Set(uint32_t row, uint32_t col, const CellValue& value, StyleId style = 0);
 
+    // Room for this many cells, for callers that know the size in advance (the
+    // cell array then grows without copying).
+    void Reserve(size_t cells) { cells_.reserve(cells); }
+
     // --- reading (for the file writers) ---
     bool IsEmpty() const { return cells_.empty(); }
     // The cells in row order.
