@@ -5,7 +5,6 @@
 
 #include "delivery/ftp_client.h"
 #include "infra/errors.h"
-#include "infra/logger.h"
 #include "infra/utils.h"
 #include "platform/paths.h"
 #include "platform/sleep.h"
@@ -13,14 +12,6 @@
 namespace lgx {
 
 namespace {
-
-// The callback when there is one, otherwise a time-stamped line of the log.
-void Report(const std::string& text, const TUpdateLogEvent& UpdateLog) {
-    if (UpdateLog)
-        UpdateLog(text);
-    else
-        TLogger::LogStrTime(text);
-}
 
 // report.txt goes up as $$$report.tmp.
 std::string UploadTmpName(const std::string& fileName) { return "$$$" + ChangeFileExt(fileName, ".tmp"); }
@@ -60,7 +51,7 @@ void CopyDirToFtp(const std::string& dirName, const TParamsFTP& ftpParams, const
     std::vector<std::string> files;
     CreateFileList(dirName, "*.*", files);
     const int listed = static_cast<int>(files.size());
-    Report("Исходящих файлов " + std::to_string(listed), UpdateLog);
+    WriteLog("Исходящих файлов " + std::to_string(listed), UpdateLog);
     if (listed == 0) return;
 
     // One connection serves the whole folder; a failed attempt drops it so the
@@ -85,14 +76,14 @@ void CopyDirToFtp(const std::string& dirName, const TParamsFTP& ftpParams, const
             }
         }
         // Only the reason of the last attempt is kept, so the log says why.
-        if (!lastError.empty()) Report(lastError, UpdateLog);
+        if (!lastError.empty()) WriteLog(lastError, UpdateLog);
     }
     ftp.Destroy();
     if (uploaded < listed) {
         throw ELgxError("Ошибка выгрузки файлов : Всего " + std::to_string(listed) + ", выгружено " +
                         std::to_string(uploaded) + ", ошибок " + std::to_string(listed - uploaded));
     }
-    Report("Выгружено файлов " + std::to_string(uploaded), UpdateLog);
+    WriteLog("Выгружено файлов " + std::to_string(uploaded), UpdateLog);
 }
 
 void MoveDir(const std::string& fromDir, const std::string& toDir) {

@@ -4,21 +4,19 @@
 // The run calls, after recording its outcome and when the delivery is FTP:
 //     CopyDirToFtp(tmpDir, params.FTP);   // throws when a file did not go
 //     MoveDir(tmpDir, trashDir);
+// Without a log callback the folder upload reports through WriteLog (the
+// application log) and the one-file upload reports nothing.
 // A failure of CopyDirToFtp leaves the files that were not uploaded in tmpDir
 // and must not be followed by MoveDir.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/export_params.h"
+#include "delivery/progress_log.h"
 
 namespace lgx {
-
-// A log callback taking one text. Without one, the folder upload writes its
-// lines to the application log (TLogger) and the one-file upload reports nothing.
-using TUpdateLogEvent = std::function<void(const std::string&)>;
 
 struct TFtpUploadOptions {
     int Attempts = 6;               // per file
