@@ -266,6 +266,9 @@ TEST(XlsFileWriter, ReplacesAnExistingFileWholeOrNotAtAll) {
         Ole2StreamFile partial(file.string(), "Workbook");
         const std::string junk(100000, 'x');
         partial.Stream().Write(reinterpret_cast<const uint8_t*>(junk.data()), junk.size());
+        // Meanwhile the data go to a temporary file beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+        EXPECT_EQ(test::ReadFile(file), before);
     }
     EXPECT_EQ(test::ReadFile(file), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
