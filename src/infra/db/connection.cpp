@@ -90,6 +90,7 @@ void TDbConnection::Close() {
     att_->detach(&st);
     if (st.Failed()) att_->release();  // a lost attachment: just free the handle
     att_ = nullptr;
+    boolFields_.reset();
 }
 
 void TDbConnection::DropDatabase() {
@@ -105,6 +106,7 @@ void TDbConnection::DropDatabase() {
         Raise(std::move(e));
     }
     att_ = nullptr;
+    boolFields_.reset();
 }
 
 void TDbConnection::RaiseError(Firebird::IStatus* status) { Raise(fb::MakeError(status)); }
@@ -125,6 +127,34 @@ void TDbConnection::ExecSQL(const std::string& sql) {
     q.SetParamCheck(false);
     q.SetSQL(sql);
     q.ExecSQL();
+}
+
+}  // namespace lgx
+
+namespace lgx {
+
+bool TDbConnection::IsBooleanDomainField(const std::string& relation, const std::string& field) {
+    if (relation.empty() || field.empty() || loadingBoolFields_) return false;
+    if (!boolFields_) {
+        loadingBoolFields_ = true;
+        std::unordered_set<std::string> set;
+        try {
+            TIBCQueryEx q(this);
+            q.SetSQL(
+                "select trim(RF.RDB$RELATION_NAME) || '.' || trim(RF.RDB$FIELD_NAME) as NAME "
+                "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "where upper(RF.RDB$FIELD_SOURCE) containing 'BOOLEAN' and F.RDB$FIELD_TYPE in (7, 8, 16) "
+                "and coalesce(F.RDB$FIELD_SCALE, 0) = 0");
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) set.insert(q.FBN("NAME").AsString());
+        } catch (...) {
+            loadingBoolFields_ = false;
+            throw;
+        }
+        loadingBoolFields_ = false;
+        boolFields_ = std::move(set);
+    }
+    return boolFields_->count(relation + "." + field) != 0;
 }
 
 }  // namespace lgx

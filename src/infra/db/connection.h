@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "infra/db/db_error.h"
@@ -84,6 +86,9 @@ public:
     [[noreturn]] void Raise(EDbError e);
     void RegisterClient(TDbClient* c);
     void UnregisterClient(TDbClient* c);
+    // Whether the table column's domain is an integer domain named "...BOOLEAN...":
+    // such columns are delivered as Boolean fields (read once per attachment).
+    bool IsBooleanDomainField(const std::string& relation, const std::string& field);
 
 private:
     void Attach(bool create);
@@ -99,6 +104,8 @@ private:
     Firebird::IAttachment* att_ = nullptr;
     TDbTransaction* defaultTr_ = nullptr;
     std::vector<TDbClient*> clients_;
+    std::optional<std::unordered_set<std::string>> boolFields_;
+    bool loadingBoolFields_ = false;
 };
 
 }  // namespace lgx

@@ -314,6 +314,8 @@ void TIBCQueryEx::EnsurePrepared() {
                     if (scale < 0) {
                         col.type = TFieldType::ftFMTBcd;
                         col.scale = -scale;
+                    } else if (conn_->IsBooleanDomainField(col.relation, col.origin)) {
+                        col.type = TFieldType::ftBoolean;
                     } else {
                         col.type = col.fbType == SQL_SHORT  ? TFieldType::ftSmallint
                                    : col.fbType == SQL_LONG ? TFieldType::ftInteger

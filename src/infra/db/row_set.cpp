@@ -50,6 +50,8 @@ void TRowSet::Reset(std::vector<TColumnDef> cols) {
         // ftFMTBcd keeps the source width: NUMERIC(4,2) is 16-bit in the database.
         if (c.type == TFieldType::ftFMTBcd)
             c.width = c.fbType == SQL_SHORT ? 2 : c.fbType == SQL_LONG ? 4 : 8;
+        else if (c.type == TFieldType::ftBoolean && c.fbType != SQL_BOOLEAN)  // integer domain
+            c.width = c.fbType == SQL_SHORT ? 2 : c.fbType == SQL_LONG ? 4 : 8;
         else if (c.type == TFieldType::ftFloat)
             c.width = c.fbType == SQL_FLOAT ? 4 : 8;
         else
@@ -238,7 +240,7 @@ Value TRowSet::Get(uint32_t id, size_t col) const {
     const TColumnDef& c = cols_[col];
     const uint8_t* p = Row(id) + c.offset;
     switch (c.type) {
-        case TFieldType::ftBoolean: return Value(Load<uint8_t>(p) != 0);
+        case TFieldType::ftBoolean: return Value(GetInt(id, col) != 0);
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint: return Value(GetInt(id, col));
@@ -271,13 +273,14 @@ void TRowSet::Set(uint32_t id, size_t col, const Value& v) {
     };
     auto storeInt = [&](int64_t x) {
         switch (c.width) {
+            case 1: Store(p, uint8_t(x)); break;
             case 2: checkRange(x, INT16_MIN, INT16_MAX); Store(p, int16_t(x)); break;
             case 4: checkRange(x, INT32_MIN, INT32_MAX); Store(p, int32_t(x)); break;
             default: Store(p, x); break;
         }
     };
     switch (c.type) {
-        case TFieldType::ftBoolean: Store(p, uint8_t(dbconv::ToBool(v) ? 1 : 0)); break;
+        case TFieldType::ftBoolean: storeInt(dbconv::ToBool(v) ? 1 : 0); break;
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint: storeInt(dbconv::ToInt64(v)); break;

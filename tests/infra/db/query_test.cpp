@@ -304,3 +304,24 @@ TEST_F(QueryTest, DisplayFormatGivesEditFormat) {
 
 }  // namespace
 }  // namespace lgx
+
+namespace lgx {
+namespace {
+
+TEST_F(QueryTest, IntegerColumnsOfBooleanDomainsAreBooleanFields) {
+    Exec("create domain D_BOOLEAN smallint");
+    Exec("create domain T_BOOL smallint");
+    Exec("create table FLAGS (A D_BOOLEAN, B T_BOOL, C D_BOOLEAN)");
+    Exec("insert into FLAGS values (1, 1, 0)");
+    TIBCQueryEx q(&db);
+    q.SetSQL("select A, B, C, A + 0 as EXPR from FLAGS");
+    q.Open();
+    EXPECT_EQ(q.FBN("A").DataType(), TFieldType::ftBoolean);
+    EXPECT_EQ(q.FBN("A").AsValue(), Value(true));
+    EXPECT_EQ(q.FBN("C").AsValue(), Value(false));
+    EXPECT_EQ(q.FBN("B").DataType(), TFieldType::ftSmallint);
+    EXPECT_NE(q.FBN("EXPR").DataType(), TFieldType::ftBoolean);
+}
+
+}  // namespace
+}  // namespace lgx
