@@ -25,10 +25,17 @@
 // fewer writes: records are then collected and written together, each batch
 // followed by its count, so the file is still never inconsistent.
 //
-// Two choices of this component, beyond the byte rules:
+// Choices of this component, beyond the byte rules:
 // - A number wider than its field (123456.78 in N(6,2)) is an error naming
 //   the field and the number; the record is not posted. Nothing is cut.
 // - Half-way values round away from zero (dbf_number.h).
+// - Close appends the end-of-file 0x1A whenever the table has records (an
+//   empty table ends with its 0x0D 0x1A), also when the last record happens
+//   to end with a 0x1A byte of text, so every table ends with its marker.
+// - Two fields whose stored (cut) names are equal are refused at Create: the
+//   table's readers could not tell them apart.
+// - Exclusive use: Linux has no mandatory locks; the hold is an flock that
+//   every writer of this program takes, Windows denies all sharing.
 //
 // Errors are EDbfError with the Russian message; a failed set discards the
 // appended record, so a half-converted record can never be posted. Close never

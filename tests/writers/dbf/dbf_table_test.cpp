@@ -76,6 +76,20 @@ TEST_F(DbfTableTest, EmptyTableGetsNoSecondEofByte) {
     EXPECT_EQ(Hex(b.substr(128)), "0D 1A");
 }
 
+TEST_F(DbfTableTest, EofMarkerFollowsRecordsEvenWhenTheLastByteIs1A) {
+    TDbfTable t;
+    t.SetFileName(path_);
+    t.AddField("TAIL", 'C', 1);
+    t.Create();
+    t.Append();
+    t.SetText("TAIL", "\x1A");
+    t.Post();
+    t.Close();
+    std::string b = test::ReadWholeFile(path_);
+    EXPECT_EQ(Hex(b.substr(b.size() - 3)), "20 1A 1A");  // deletion flag, the text, the marker
+    EXPECT_EQ(test::ReadDbf(path_).records.size(), 1u);
+}
+
 TEST_F(DbfTableTest, CancelledRecordIsNotWrittenAndFieldsReadBack) {
     TDbfTable t;
     Define(t, path_);
