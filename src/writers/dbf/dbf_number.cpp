@@ -29,19 +29,9 @@ constexpr uint64_t kPow10[19] = {1ull,
                                  1000000000000000000ull};
 
 // Decimal digits of v, most significant first; returns their count.
-int Digits128(unsigned __int128 v, char* out) {
-    char tmp[40];
+int Digits64(uint64_t v, char* out) {
+    char tmp[24];
     int n = 0;
-    // 128-bit division is a library call; stay in 64 bits when the value fits.
-    if (v <= UINT64_MAX) {
-        uint64_t u = static_cast<uint64_t>(v);
-        do {
-            tmp[n++] = static_cast<char>('0' + static_cast<int>(u % 10));
-            u /= 10;
-        } while (u != 0);
-        for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
-        return n;
-    }
     do {
         tmp[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
         v /= 10;
@@ -84,26 +74,24 @@ void TDbfNumberText::Emit(bool negative, const char* mag, int magLen, int decima
 void RoundDecimalText(const Decimal& value, int decimals, TDbfNumberText& out) {
     bool negative = value.mantissa < 0;
     // Magnitude without overflow, also for INT64_MIN.
-    unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-(value.mantissa + 1)) + 1
-                                     : static_cast<unsigned __int128>(value.mantissa);
-    int scale = value.scale;
-    if (decimals >= scale) {
-        for (int up = decimals - scale; up > 0; up -= 18) mag *= kPow10[up > 18 ? 18 : up];
-    } else {
-        // Drop digits below the field's decimals, half away from zero.
-        int drop = scale - decimals;
-        unsigned __int128 div = 1;
-        while (drop > 18) {
-            div *= kPow10[18];
-            drop -= 18;
-        }
-        div *= kPow10[drop];
-        unsigned __int128 rest = mag % div;
-        mag /= div;
-        if (rest * 2 >= div) ++mag;
-    }
+    uint64_t mag = negative ? static_cast<uint64_t>(-(value.mantissa + 1)) + 1 : static_cast<uint64_t>(value.mantissa);
+    int scale = value.scale < 0 ? 0 : value.scale > 18 ? 18 : value.scale;
     char digits[48];
-    int n = Digits128(mag, digits);
+    int n;
+    if (decimals >= scale) {
+        // More decimals in the field than in the value: append zeros.
+        n = Digits64(mag, digits);
+        if (mag != 0)
+            for (int k = decimals - scale; k > 0; --k) digits[n++] = '0';
+    } else {
+        // Drop digits below the field's decimals, half away from zero. The
+        // divisor is at most 10^18, so twice the rest still fits 64 bits.
+        uint64_t div = kPow10[scale - decimals];
+        uint64_t rest = mag % div;
+        mag /= div;
+        if (rest >= div - rest) ++mag;
+        n = Digits64(mag, digits);
+    }
     out.Emit(negative, digits, n, decimals);
 }
 
