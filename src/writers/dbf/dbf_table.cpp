@@ -1,9 +1,9 @@
 #include "writers/dbf/dbf_table.h"
 
 #include <cstring>
-#include <ctime>
 #include <utility>
 
+#include "infra/clock.h"
 #include "infra/format.h"
 #include "platform/codepage.h"
 #include "writers/dbf/dbf_field_codec.h"
@@ -14,9 +14,9 @@ namespace lgx {
 namespace {
 
 TDbfDate LocalToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm = *std::localtime(&now);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    int y, m, d, h, mi, s, ms;
+    DecodeDateTime(Today(), y, m, d, h, mi, s, ms);
+    return {y, m, d};
 }
 
 }  // namespace
