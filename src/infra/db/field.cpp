@@ -67,6 +67,11 @@ bool TField::AsBoolean() const { return dbconv::ToBool(AsValue()); }
 
 void TField::SetValue(const Value& v) {
     q_->CheckEditable(*this);
+    // An empty string is written as NULL.
+    if (v.isText() && v.text().empty()) {
+        q_->Rows().Set(q_->CurrentId(), index_, Value());
+        return;
+    }
     q_->Rows().Set(q_->CurrentId(), index_, v);
 }
 

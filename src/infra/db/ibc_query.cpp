@@ -150,11 +150,19 @@ void TIBCQueryEx::TrySetMacro(const std::string& name, const std::string& value)
 }
 
 std::string TIBCQueryEx::FinalSQL() const {
-    return ExpandSqlMacros(sql_, [this](const std::string& n) {
+    std::string text = ExpandSqlMacros(sql_, [this](const std::string& n) {
         for (auto& m : macros_)
             if (m.name == n) return m.value;
         return std::string();
     });
+    return orderBy_.empty() ? text : ReplaceOrderBy(text, orderBy_);
+}
+
+void TIBCQueryEx::SetOrderBy(const std::string& list) {
+    if (list == orderBy_) return;
+    Close();
+    orderBy_ = list;
+    Invalidate();
 }
 
 void TIBCQueryEx::EnsureParams() {

@@ -110,8 +110,12 @@ public:
     void SetMacro(const std::string& name, const std::string& value);
     // Sets the macro only when the text has one of that name.
     void TrySetMacro(const std::string& name, const std::string& value);
-    // The text with every macro replaced by its value.
+    // The text with every macro replaced by its value (and the order list applied).
     std::string FinalSQL() const;
+    // Column positions or names that replace the statement's ORDER BY clause
+    // ("4,5"); empty keeps the statement's own order.
+    const std::string& OrderBy() const { return orderBy_; }
+    void SetOrderBy(const std::string& list);
 
     size_t ParamCount();
     TParam& Params(size_t i);
@@ -220,6 +224,7 @@ private:
     bool paramCheck_ = true;
 
     std::string sql_;
+    std::string orderBy_;
     std::vector<TMacro> macros_;
     std::vector<std::unique_ptr<TParam>> params_;
     std::vector<int> paramOfInput_;  // input position -> params_ index

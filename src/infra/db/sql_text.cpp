@@ -1,5 +1,7 @@
 #include "infra/db/sql_text.h"
 
+#include <cctype>
+
 namespace lgx {
 namespace {
 
@@ -116,6 +118,47 @@ ParsedSql ParseSqlParams(std::string_view sql) {
             r.paramNames.push_back(SqlNameKey(name));
         });
     return r;
+}
+
+namespace {
+bool WordAt(std::string_view s, size_t i, std::string_view w) {
+    if (i + w.size() > s.size()) return false;
+    for (size_t k = 0; k < w.size(); ++k) {
+        char c = s[i + k];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != w[k]) return false;
+    }
+    bool before = i == 0 || !IsNameChar(s[i - 1]);
+    bool after = i + w.size() == s.size() || !IsNameChar(s[i + w.size()]);
+    return before && after;
+}
+}  // namespace
+
+std::string ReplaceOrderBy(std::string_view sql, std::string_view list) {
+    size_t last = std::string_view::npos;
+    int depth = 0;
+    for (size_t i = 0; i < sql.size();) {
+        if (size_t n = SkipOpaque(sql, i)) {
+            i += n;
+            continue;
+        }
+        char c = sql[i];
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (depth == 0 && WordAt(sql, i, "ORDER")) {
+            size_t j = i + 5;
+            while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+            if (WordAt(sql, j, "BY")) last = i;
+        } else if (depth == 0 && WordAt(sql, i, "UNION")) {
+            last = std::string_view::npos;  // an ORDER BY before a UNION is not the statement's
+        }
+        ++i;
+    }
+    std::string head(last == std::string_view::npos ? sql : sql.substr(0, last));
+    while (!head.empty() && (std::isspace(static_cast<unsigned char>(head.back())) || head.back() == ';'))
+        head.pop_back();
+    if (list.empty()) return head;
+    return head + "\norder by " + std::string(list);
 }
 
 }  // namespace lgx

@@ -32,4 +32,9 @@ struct ParsedSql {
 // Replaces ":NAME" by "?" (positional "?" already in the text get the name "").
 ParsedSql ParseSqlParams(std::string_view sql);
 
+// The statement with its final top-level ORDER BY clause (the one after any
+// UNION) replaced by "order by " + list, or that clause appended when there is
+// none. An empty list removes the clause.
+std::string ReplaceOrderBy(std::string_view sql, std::string_view list);
+
 }  // namespace lgx

@@ -325,3 +325,24 @@ TEST_F(QueryTest, IntegerColumnsOfBooleanDomainsAreBooleanFields) {
 
 }  // namespace
 }  // namespace lgx
+
+namespace lgx {
+namespace {
+
+TEST_F(QueryTest, OrderListReplacesTheOrderOfTheWholeUnion) {
+    TIBCQueryEx q(&db);
+    q.SetSQL("select ID, V from T where ID = 1 union all select ID + 10, 'x' from T order by 1");
+    q.SetOrderBy("1 desc");
+    q.Open();
+    std::vector<int64_t> ids;
+    for (q.First(); !q.Eof(); q.Next()) ids.push_back(q.FBN("ID").AsInteger());
+    EXPECT_EQ(ids, (std::vector<int64_t>{12, 11, 1}));
+    // Writing an empty string to a local row gives NULL.
+    q.Edit();
+    q.FBN("V").SetValue("");
+    EXPECT_TRUE(q.FBN("V").IsNull());
+    q.Post();
+}
+
+}  // namespace
+}  // namespace lgx

@@ -42,3 +42,27 @@ TEST(SqlMacros, FoundSubstitutedAndCaseInsensitive) {
 
 }  // namespace
 }  // namespace lgx
+
+namespace lgx {
+namespace {
+
+TEST(SqlOrderBy, FinalTopLevelClauseReplacedOrAppended) {
+    struct Case {
+        const char* sql;
+        const char* list;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"select A, B from T", "4,5", "select A, B from T\norder by 4,5"},
+        {"select A from T order by A desc;", "1", "select A from T\norder by 1"},
+        {"select A from (select A from T order by A) order  by 1", "2", "select A from (select A from T order by A)\norder by 2"},
+        {"select A from T order by A union all select A from U", "1",
+         "select A from T order by A union all select A from U\norder by 1"},
+        {"select 'order by x' from T", "1", "select 'order by x' from T\norder by 1"},
+        {"select A from T ORDER BY A", "", "select A from T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceOrderBy(c.sql, c.list), c.expected) << c.sql;
+}
+
+}  // namespace
+}  // namespace lgx
