@@ -15,6 +15,10 @@ TDbConnection::~TDbConnection() {
         Close();
     } catch (...) {
     }
+    // Queries and transactions that outlive the connection must not reach it.
+    std::vector<TDbClient*> clients = clients_;
+    clients_.clear();
+    for (TDbClient* c : clients) c->ConnectionDestroyed();
 }
 
 void TDbConnection::SetUsername(const std::string& u) {

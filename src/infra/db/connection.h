@@ -30,6 +30,8 @@ class TDbClient {
 public:
     virtual ~TDbClient() = default;
     virtual void ConnectionClosing() = 0;
+    // The connection object goes away: forget it.
+    virtual void ConnectionDestroyed() = 0;
 };
 
 class TDbConnection {

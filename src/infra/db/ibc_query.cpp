@@ -677,6 +677,13 @@ void TIBCQueryEx::ConnectionClosing() {
     UnPrepare();
 }
 
+void TIBCQueryEx::ConnectionDestroyed() {
+    Close();
+    UnPrepare();
+    conn_ = nullptr;
+    tr_ = nullptr;  // transactions belong to a connection too
+}
+
 // --- fields ---
 
 TField* TIBCQueryEx::FindField(const std::string& name) {

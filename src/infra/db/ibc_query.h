@@ -195,6 +195,7 @@ public:
     TDbTransaction* BlobTransaction() const { return blobTr_ ? blobTr_ : Transaction(); }
 
     void ConnectionClosing() override;
+    void ConnectionDestroyed() override;
 
 private:
     struct Compiled;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "infra/db/fb_client.h"
+#include "infra/errors.h"
 
 namespace lgx {
 
@@ -12,11 +13,12 @@ TDbTransaction::TDbTransaction(TDbConnection* conn, TIsolation iso) : conn_(conn
 
 TDbTransaction::~TDbTransaction() {
     RollbackQuietly();
-    conn_->UnregisterClient(this);
+    if (conn_) conn_->UnregisterClient(this);
 }
 
 void TDbTransaction::StartTransaction() {
     if (tr_) return;
+    if (!conn_) throw ELgxError("Connection not defined");
     if (!conn_->Connected()) conn_->Open();
     std::vector<unsigned char> tpb{isc_tpb_version3};
     switch (iso_) {

@@ -39,6 +39,7 @@ public:
 
     Firebird::ITransaction* Handle() const { return tr_; }
     void ConnectionClosing() override;
+    void ConnectionDestroyed() override { conn_ = nullptr; }
 
 private:
     TDbConnection* conn_;

@@ -346,3 +346,23 @@ TEST_F(QueryTest, OrderListReplacesTheOrderOfTheWholeUnion) {
 
 }  // namespace
 }  // namespace lgx
+
+namespace lgx {
+namespace {
+
+TEST(QueryLifetime, QueryOutlivingItsConnectionIsHarmless) {
+    auto q = std::make_unique<TIBCQueryEx>(nullptr, "qrLate");
+    {
+        TDbConnection c;
+        TDbTransaction t(&c, TIsolation::Snapshot);
+        q->SetConnection(&c);
+        q->SetTransaction(&t);
+        q->SetSQL("select 1 from rdb$database");
+    }
+    EXPECT_EQ(q->Connection(), nullptr);
+    EXPECT_THROW(q->Open(), ELgxError);
+    q.reset();
+}
+
+}  // namespace
+}  // namespace lgx
