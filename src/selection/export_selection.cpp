@@ -1,0 +1,44 @@
+#include "selection/export_selection.h"
+
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "infra/logger.h"
+#include "selection/int_list.h"
+
+namespace lgx {
+
+TExportSelection::TExportSelection(TDbConnection* db, TExpParams& params, TDbTransaction* trRead)
+    : FParams(params),
+      qrData(db, "qrData"),
+      qrDataExt(db, "qrDataExt"),
+      qrDepartment(db, "qrDepartment"),
+      qrRepBDate(db, "qrRepBDate") {
+    for (TIBCQueryEx* q : {&qrData, &qrDataExt, &qrDepartment, &qrRepBDate}) q->SetTransaction(trRead);
+    qrDepartment.SetSQL("select dep_id,dep_name,InventDate from department");
+    qrRepBDate.SetSQL("select pr.start_date from PR_TOV_GET_STARTDATE(:Dep_id) pr");
+}
+
+void TExportSelection::SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode) {
+    FObjNode = objNode;
+    FSetupNode = setupNode;
+}
+
+void TExportSelection::Log(const std::string& text) const {
+    if (FUpdateLog) FUpdateLog(text);
+    else TLogger::LogStrTime(text);
+}
+
+bool TExportSelection::IsIncluded(pugi::xml_node obj) const {
+    std::string codeText = selnode::ReadAttrStrDef(obj, "КодОперацииВК", "");
+    int code = codeText.empty() ? selnode::ReadAttrIntDef(obj, "DOCTYPE", 0) : int(StrToInt(codeText));
+    if (code == 97 && !FParams.CombyPaySep) return false;
+    std::string deps = selnode::AttrByNameEx(obj, "DEPSTR");
+    if (deps.empty()) return false;
+    // Advance operations exist only with mixed payments separated; without it
+    // they are left out everywhere, like code 97.
+    int kind = selnode::ReadAttrIntDef(obj, "DOCTYPE", 0);
+    if ((kind == -4 || kind == -5) && !FParams.CombyPaySep) return false;
+    return true;
+}
+
+}  // namespace lgx

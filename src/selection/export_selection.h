@@ -1,0 +1,125 @@
+// TExportSelection: the data selection of one pattern-driven export run — the
+// part of the export module that turns the pattern's export objects and the
+// run parameters into the operations query and its department and period
+// parameters.
+//
+// Shape (what the later steps of this module build on):
+//   FParams       the run's TExpParams (read here; owned by the export module)
+//   FObjNode      the pattern's "ОбъектыВыгрузки" element; its child elements
+//                 are the operations, their position n (skipped ones counted)
+//                 is the suffix of their macros and parameters and their OBJ_ID
+//   FSetupNode    the pattern's "Настройки" element (may be null: defaults)
+//   qrData        the result query: CreateSQL puts the statement here, with at
+//                 most one " #BREAK# " marker where result preparation splits it
+//   qrDataExt     the second part of a split statement (FMultyQuery)
+//   qrDepartment, qrRepBDate  department list and next goods-report start date
+//   FDeps         the run's departments in the order of FParams.SDeps
+//   FObjPayments  operation index -> receipt payment filter " and (BL.PAYMENT in (...)) "
+//                 for the receipt detail queries
+// Progress lines go to the log callback when one is set, else to the
+// application log (the WriteLog rule).
+//
+// One run: SetPattern, BuildDeps, CreateSQL; after the statement is prepared
+// ClearDepsParam, then per department SetDepsParam, FixDepsParamStr before
+// each opening. Every value that reaches SQL text is checked to be a comma
+// list of integers first; department and period values are always bound.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "app/export_params.h"
+#include "delivery/progress_log.h"
+#include "infra/db/connection.h"
+#include "infra/db/ibc_query.h"
+#include "infra/db/transaction.h"
+#include "infra/value.h"
+#include "selection/pattern_node.h"
+
+namespace lgx {
+
+struct TDepartment {
+    int16_t DepId = 0;
+    std::string DepName;  // empty when the id is unknown
+    DateTime bDate;       // start of the next goods report; the zero date when none
+};
+using TDeps = std::vector<TDepartment>;
+
+class TExportSelection {
+public:
+    // Queries read through trRead, or the connection's default transaction when null.
+    TExportSelection(TDbConnection* db, TExpParams& params, TDbTransaction* trRead = nullptr);
+    TExportSelection(const TExportSelection&) = delete;
+    TExportSelection& operator=(const TExportSelection&) = delete;
+
+    void SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode);
+    void SetLogCallback(TUpdateLogEvent cb) { FUpdateLog = std::move(cb); }
+
+    // --- operations query ---
+    // Builds qrData's statement from the export objects, sets its macros and
+    // gives every department parameter a blank. Errors carry the prefix
+    // "Ошибка подготовки запроса : ".
+    void CreateSQL();
+    // Steps of CreateSQL: a base sub-query wrapped for item, invoice or category detail.
+    std::string AddMeds(int16_t code, const std::string& sql) const;
+    std::string AddInvoice(int16_t code, const std::string& sql) const;
+    std::string AddCategory(int16_t code, const std::string& sql) const;
+    void SetMacros();
+    void EmptyDepsParam();
+
+    // Whether CreateSQL takes the export object into the statement: its code is
+    // not 97 while mixed payments are not separated, its DEPSTR is not empty,
+    // and it is not an advance operation (kind -4/-5) while mixed payments are
+    // not separated. Raises on a missing DEPSTR.
+    bool IsIncluded(pugi::xml_node obj) const;
+
+    // --- departments and period ---
+    // FDeps from FParams.SDeps: ids in the order written, empty words skipped.
+    void BuildDeps();
+    std::string GetDepName(int depId);
+    DateTime GetDepBRepDate(int depId);
+    void ClearDepsParam();
+    void SetDepsParam(const std::string& depId);
+    void FixDepsParamStr();
+    // Period parameters and the SDEPS/SMEDKINDS/SKKM_EXCLUDE filter macros of a
+    // customer exporter's statements in qrData and qrDocSum (null: none).
+    void SetQrDocParams(TIBCQueryEx* qrDocSum);
+
+    TExpParams& FParams;
+    pugi::xml_node FObjNode;
+    pugi::xml_node FSetupNode;
+    TIBCQueryEx qrData;
+    TIBCQueryEx qrDataExt;
+    TIBCQueryEx qrDepartment;
+    TIBCQueryEx qrRepBDate;
+    TDeps FDeps;
+    bool FMultyQuery = false;
+    std::map<int, std::string> FObjPayments;
+
+private:
+    void Log(const std::string& text) const;
+    // The query holding the department parameter of the i-th included object.
+    TIBCQueryEx& DepsTarget(int i);
+    // Calls f(obj, n, i) for every included export object.
+    template <class F>
+    void ForIncluded(F&& f) const;
+
+    TUpdateLogEvent FUpdateLog;
+};
+
+template <class F>
+void TExportSelection::ForIncluded(F&& f) const {
+    int n = -1, i = 0;
+    for (pugi::xml_node obj : selnode::Elements(FObjNode)) {
+        ++n;
+        if (!IsIncluded(obj)) continue;
+        f(obj, n, i);
+        ++i;
+    }
+}
+
+}  // namespace lgx
