@@ -127,7 +127,10 @@ void TDbConnection::UnregisterClient(TDbClient* c) {
 }
 
 void TDbConnection::ExecSQL(const std::string& sql) {
+    // Its own read-write transaction, committed after the statement.
+    TDbTransaction tr(this, TIsolation::ReadCommitted);
     TIBCQueryEx q(this);
+    q.SetTransaction(&tr);
     q.SetParamCheck(false);
     q.SetSQL(sql);
     q.ExecSQL();

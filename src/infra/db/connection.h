@@ -77,8 +77,8 @@ public:
     // Called for every database error before it is raised.
     std::function<void(EDbError&)> OnError;
 
-    // Runs one statement in the default transaction (committed when it was
-    // started for it).
+    // Runs one statement (no parameters) in a read-write transaction of its own
+    // and commits it.
     void ExecSQL(const std::string& sql);
 
     // --- for the database layer ---

@@ -50,7 +50,10 @@ public:
     const std::string& Name() const { return name_; }
 
     const Value& GetValue() const { return value_; }
-    void SetValue(Value v) { value_ = std::move(v); }
+    void SetValue(Value v) {
+        value_ = std::move(v);
+        asDate_ = false;
+    }
     void Clear() { value_ = Value(); }
     bool IsNull() const { return value_.isNull(); }
     // Binds the date part only, as a DATE.

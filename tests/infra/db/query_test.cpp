@@ -216,8 +216,9 @@ TEST_F(QueryTest, ServerErrorsCarryNumberTextAndRollBackTheWrite) {
 
 TEST_F(QueryTest, ImplicitConnectAndCredentialChangeCloses) {
     db.Close();
+    db.ExecSQL("create table X2 (A integer)");  // read-write, committed, though trRead is the default
     TIBCQueryEx q(&db);
-    q.SetSQL("select 1 as ONE from rdb$database");
+    q.SetSQL("select count(*) as ONE from X2");
     q.Open();  // opens the connection
     EXPECT_TRUE(db.Connected());
     db.SetUsername("SYSDBA");  // same value: stays open
