@@ -7,6 +7,7 @@
 #include "infra/db/db_error.h"
 #include "pattern/pattern_import.h"
 #include "pattern/pattern_manager.h"
+#include "infra/utils.h"
 #include "platform/codepage.h"
 
 namespace lgx {
@@ -20,6 +21,19 @@ const std::string kBody = "<BUHPATTERN NAME=\"Выгрузка в банк\" VER
                           "  <ПараметрыВыгрузки><Документы>[ДокНом];[Сумма]</Документы></ПараметрыВыгрузки>\r\n"
                           "</BUHPATTERN>";
 const std::string kBankName = "Office\\Экспорт в БП\\Банк";
+
+// UTF-16LE with its byte-order mark (characters of the basic plane only).
+std::string Utf16LE(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = Utf8CharLength(utf8, i);
+        char32_t c = Utf8CodePoint(std::string_view(utf8).substr(i, n));
+        out += char(c & 0xFF);
+        out += char(c >> 8);
+        i += n;
+    }
+    return out;
+}
 
 TEST(PatternImportText, DeclarationRewrites) {
     struct Case {
@@ -106,6 +120,7 @@ TEST_F(PatternImport, DeclarationsAndEncodingsOfTheFile) {
         {"1251, standalone yes", Ansi(kDeclYes + "\r\n" + kBody), kDeclUtf8},
         {"1251, standalone no kept", Ansi(kDeclNo + "\r\n" + kBody), kDeclNo},
         {"UTF-8 mark", "\xEF\xBB\xBF" + kDeclUtf8 + "\r\n" + kBody, kDeclUtf8},
+        {"UTF-16 mark, 1251 declaration rewritten", Utf16LE(kDeclYes + "\r\n" + kBody), kDeclUtf8},
         {"no declaration", Ansi(kBody), "<BUHPATTERN NAME=\"Выгрузка в банк\" VERSION=\"3\">"},
     };
     for (const auto& c : cases) {
@@ -180,6 +195,16 @@ TEST_F(PatternImport, FailuresWriteNothingAndCloseTheConnection) {
 TEST_F(PatternImport, DatabaseErrorKeepsItsClassWithThePrefix) {
     // A name longer than REP_NAME holds.
     std::string file = tmp_.Write(std::string(240, 'x') + ".xml", Ansi(kDeclYes + "\n<BUHPATTERN/>"));
+    try {
+        ImportPatternFile(file, db, trWrite, nullptr);
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Ошибка! ", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(db.Connected());
+
+    // A character the database's WIN1251 text cannot hold is refused, not replaced.
+    file = tmp_.Write("Галочка.xml", "\xEF\xBB\xBF<BUHPATTERN NAME=\"\xE2\x9C\x93\"/>");
     try {
         ImportPatternFile(file, db, trWrite, nullptr);
         FAIL() << "no error";
