@@ -553,6 +553,8 @@ std::vector<SqlCase> Cases() {
     return c;
 }
 
+void PrintTo(const SqlCase& c, std::ostream* os) { *os << c.name; }
+
 class HostSql : public ::testing::TestWithParam<SqlCase> {};
 
 TEST_P(HostSql, Prepares) {

@@ -17,6 +17,7 @@
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"
 #include "infra/db/transaction.h"
+#include "support/temp_dir.h"
 
 namespace hostdb::test {
 
@@ -34,9 +35,13 @@ inline void Generate(const std::string& path, int scale, int seed) {
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed: " + cmd);
 }
 
-// The shared scale-1 database (seed 1), rebuilt when the generator is newer.
+// The scale-1 database (seed 1) of this test process. It is generated once per build
+// (again when the generator is newer) and each process works on its own copy: the
+// embedded engine locks a database file for one process.
 inline std::string SharedDatabase() {
     namespace fs = std::filesystem;
+    static std::string copy;
+    if (!copy.empty()) return copy;
     std::string dir = BinaryDir() + "/hostdb-test";
     fs::create_directories(dir);
     std::string db = dir + "/scale1.fdb";
@@ -50,9 +55,12 @@ inline std::string SharedDatabase() {
         Generate(db, 1, 1);
         ::close(::open((dir + "/ok").c_str(), O_CREAT | O_WRONLY, 0644));
     }
+    static lgx::test::TempDir own;
+    fs::copy_file(db, own / "scale1.fdb", fs::copy_options::overwrite_existing);
     ::flock(lock, LOCK_UN);
     ::close(lock);
-    return db;
+    copy = own / "scale1.fdb";
+    return copy;
 }
 
 // An embedded attachment with one read-write transaction as the default.
