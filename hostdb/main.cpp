@@ -15,6 +15,9 @@
 //     wholesale client have no accounting code; every fifth supplier has no INN;
 //     every fiftieth product has no unit.
 // The same scale and seed always give the same data.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,16 @@
 #endif
 
 namespace {
+
+// A database made by root through the embedded engine is handed to the account of the
+// local Firebird server, so that server-mode tests can open it too (mode stays 0660).
+void GiveToServerAccount(const std::string& path) {
+    if (::geteuid() != 0) return;
+    if (const passwd* pw = ::getpwnam("firebird")) {
+        if (::chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+            std::fprintf(stderr, "hostdb-gen: cannot give %s to the firebird account\n", path.c_str());
+    }
+}
 
 int Usage() {
     std::fprintf(stderr, "usage: hostdb-gen --db PATH [--scale N] [--seed S] [--hostdb DIR]\n");
@@ -79,5 +92,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostdb-gen: %s\n", e.what());
         return 1;
     }
+    GiveToServerAccount(path);
     return 0;
 }
