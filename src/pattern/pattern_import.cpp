@@ -58,7 +58,11 @@ std::string ReadFileBytes(const std::string& fileName) {
 }  // namespace
 
 std::string ImportedPatternName(const std::string& fileName) {
-    return GetFullFolder(kExportPatternFolder) + ExtractFileBaseName(fileName);
+    // "\" separates folders in stored names, so it never stays in the short name.
+    std::string name = ExtractFileBaseName(fileName);
+    if (size_t p = name.find_last_of(kStoredNameDelim); p != std::string::npos) name.erase(0, p + 1);
+    if (name.empty()) throw EPatternError("Не удалось определить имя схемы по имени файла " + fileName);
+    return GetFullFolder(kExportPatternFolder) + name;
 }
 
 std::string RewriteDeclaration(const std::string& firstLine) {
@@ -102,6 +106,7 @@ void ImportPatternFile(const std::string& fileName, TDbConnection& conn, TDbTran
         Report(log, "  файл загрузки : " + fileName);
 
         std::string text = ReadPatternFileText(fileName);
+        std::string name = ImportedPatternName(fileName);
         // A text the run could not parse is refused here rather than stored.
         {
             TPatternDocument check;
@@ -111,8 +116,6 @@ void ImportPatternFile(const std::string& fileName, TDbConnection& conn, TDbTran
                 throw EPatternError("Файл " + fileName + " : " + e.what());
             }
         }
-        std::string name = ImportedPatternName(fileName);
-
         {
             TIBCQueryEx q(&conn, "qrLoadPattern");
             q.SetTransaction(&trWrite);

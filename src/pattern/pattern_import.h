@@ -28,7 +28,8 @@ namespace lgx {
 
 using TPatternLogEvent = std::function<void(const std::string&)>;
 
-// The stored name of an imported file.
+// The stored name of an imported file: the name without folder ("/" or "\")
+// and extension, under root\Экспорт в БП\ ; raises for an empty name.
 std::string ImportedPatternName(const std::string& fileName);
 
 // The file's text as it is stored: decoded, the declaration rewritten, lines

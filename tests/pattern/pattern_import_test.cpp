@@ -51,6 +51,22 @@ TEST(PatternImportText, DeclarationRewrites) {
     for (const auto& c : cases) EXPECT_EQ(RewriteDeclaration(c.firstLine), c.stored) << c.firstLine;
 }
 
+TEST(PatternImportText, StoredNameFromTheFileName) {
+    glAppPrintRoot = "Office";
+    struct Case {
+        const char* file;
+        const char* stored;
+    } cases[] = {
+        {"Банк.xml", "Office\\Экспорт в БП\\Банк"},
+        {"/srv/in/схемы/Банк.xml", "Office\\Экспорт в БП\\Банк"},
+        {"/srv/in/Банк.v2.xml", "Office\\Экспорт в БП\\Банк.v2"},
+        {"/srv/in/Банк", "Office\\Экспорт в БП\\Банк"},
+        {"/srv/in/C:\\Схемы\\Банк.xml", "Office\\Экспорт в БП\\Банк"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportedPatternName(c.file), c.stored) << c.file;
+    EXPECT_THROW(ImportedPatternName("/srv/in/.xml"), EPatternError);
+}
+
 class PatternImport : public testing::HostDb {
 protected:
     std::string Import(const std::string& file) {
