@@ -152,6 +152,19 @@ TEST_F(GoodsReportControlTest, CatchUpStopsAtADepartmentWithoutStartKeepingEarli
     EXPECT_TRUE(Reports(4242).empty());
 }
 
+TEST_F(GoodsReportControlTest, CatchUpGuards) {
+    AddDepartment(956, "Аптека Дважды", "2024-03-01");
+    params.DoCalc = true;
+    params.Interval = 0;  // ends would never advance
+    EXPECT_EQ(Run("956", D(2024, 3, 1), D(2024, 3, 15)), "Ошибка : Контроль ТО  : Неверный интервал расчёта ТО : 0");
+    EXPECT_TRUE(Reports(956).empty());
+    // A department listed twice is caught up once.
+    params.Interval = 10;
+    log.clear();
+    EXPECT_EQ(Run("956,956", D(2024, 3, 1), D(2024, 3, 15)), "");
+    EXPECT_EQ(Reports(956).size(), 2u);
+}
+
 TEST_F(GoodsReportControlTest, ProcedureFailurePartWayKeepsTheReportsMade) {
     AddDepartment(955, "Аптека Сбой", "2024-03-01");
     Exec("CREATE TRIGGER TEST_TOV_FAIL FOR TOV_REPORTS BEFORE INSERT AS BEGIN "
