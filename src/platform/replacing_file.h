@@ -1,0 +1,43 @@
+// A file that replaces its target in one step: the bytes go to a temporary
+// file in the target's folder, and Commit renames it over the target. Until
+// Commit succeeds the target (missing or old) is untouched, and a temporary
+// that was not committed is removed, so a failed write leaves nothing behind.
+//
+//   TReplacingFile f;
+//   if (!f.Open(path) || !f.Write(data, size) || !f.Commit())
+//       fail(OsErrorText(LastOsErrorCode()));
+//
+// As with the other file operations, a read-only target is not replaced.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace lgx {
+
+class TReplacingFile {
+public:
+    TReplacingFile() = default;
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+    // Creates the temporary file beside path; false on failure (the error is
+    // recorded for LastOsErrorCode).
+    bool Open(const std::string& path);
+    bool Write(const void* data, size_t size);
+    // Flushes the data to the disk and renames the temporary over the target.
+    // On failure the temporary is removed and the target kept.
+    bool Commit();
+    // Drops the temporary file (also done by the destructor).
+    void Discard();
+
+    const std::string& TempPath() const { return temp_; }
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+}  // namespace lgx

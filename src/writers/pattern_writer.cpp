@@ -1,0 +1,160 @@
+#include "writers/pattern_writer.h"
+
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "infra/text_utils.h"
+#include "infra/utils.h"
+#include "pattern/export_types_tables.h"
+
+namespace lgx {
+
+namespace {
+
+// Column text for a failure message; a missing column gives an empty text.
+std::string ColumnText(TIBCQueryEx& q, const char* name) {
+    TField* f = q.FindField(name);
+    return f ? f->AsString() : std::string();
+}
+
+}  // namespace
+
+TPatternWriter::TPatternWriter(TdmExportTypes* types) : types_(types) {}
+
+std::string TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                                   const std::string& outDir, std::string& fileName,
+                                   const TExportProgressEvent& onProgress) {
+    FormatSettingsGuard settings;
+    root_ = pattern.Root();
+    qrData_ = &qrData;
+    recCount_ = recCount;
+    outDir_ = &outDir;
+    fileName_ = &fileName;
+    onProgress_ = &onProgress;
+    objects_.clear();
+
+    std::string result;
+    try {
+        try {
+            if (!types_) types_ = dmExportTypes;
+            if (!types_) throw ELgxError("Модуль выражений выгрузки не создан");
+            Write();
+            result = std::string(kExportSuccess) + fileName;
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            try {
+                result = FailureText(message);
+            } catch (...) {
+                result = AsFailureText(message);
+            }
+        }
+    } catch (...) {
+        result = "Ошибка : неизвестная ошибка выгрузки";
+    }
+    objects_.clear();
+    onProgress_ = nullptr;
+    return result;
+}
+
+std::string TPatternWriter::FailureText(const std::string& message) {
+    if (HasRecordContext(message)) return "Ошибка : Строка " + RecordContext() + " : " + message;
+    return AsFailureText(message);
+}
+
+bool TPatternWriter::HasRecordContext(const std::string& message) {
+    return qrData_ && qrData_->Active() && qrData_->RecordCount() > 0 &&
+           message.find("прервано пользователем") == std::string::npos;
+}
+
+std::string TPatternWriter::RecordContext() {
+    TIBCQueryEx& q = *qrData_;
+    return "Doctype=" + ColumnText(q, "DocType") + " DocDate=" + ColumnText(q, "DocDAte") +
+           " Doc_ID=" + ColumnText(q, "Doc_ID") + " DocNo=" + ColumnText(q, "DocNo");
+}
+
+std::string TPatternWriter::ResolveFileName() {
+    std::string name = *fileName_;
+    if (name.empty()) {
+        name = DeleteFileNameChars(Types().ParseExpression(root_.ReadAttrStrDef("FILENAME", "")));
+        if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
+    }
+    *fileName_ = NormalDir(*outDir_) + name;
+    return *fileName_;
+}
+
+const TPatternWriter::TObjectEntry& TPatternWriter::ObjectFor(const std::string& objId) {
+    if (auto it = objects_.find(objId); it != objects_.end()) return it->second;
+    TXmlNode obj = root_.NodeByName("ОбъектыВыгрузки").NodeByAttrValue("OBJID", objId);
+    if (!obj) throw ELgxError("Не найден объект выгрузки : " + objId);
+    TObjectEntry e;
+    e.Object = obj;
+    e.Operation = obj.NodeByNameEx("Операция");
+    e.SplitByVat = e.Operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА";
+    return objects_.emplace(objId, e).first->second;
+}
+
+void TPatternWriter::ForEachRecord() {
+    TIBCQueryEx& q = *qrData_;
+    q.First();
+    if (q.Eof()) return;
+    TField& objField = q.FieldByName("OBJ_ID");
+    TField* totalField = q.FindField("DOC_TOTAL");
+    TExportRecord rec;
+    for (; !q.Eof(); q.Next()) {
+        ++rec.RecNo;
+        const TObjectEntry& obj = ObjectFor(objField.AsString());
+        rec.Object = obj.Object;
+        rec.Operation = obj.Operation;
+        rec.SplitByVat = obj.SplitByVat;
+        rec.IsTotal = totalField && !totalField->IsNull() && totalField->AsInteger() == 2;
+        BeginRecord(rec);
+        if (rec.SplitByVat) {
+            for (int rate : kVatRates) WriteRecord(rec, rate);
+        } else {
+            WriteRecord(rec, std::nullopt);
+        }
+        if (*onProgress_) (*onProgress_)(recCount_, static_cast<int>(rec.RecNo), "100");
+    }
+}
+
+std::string FixValueNds(std::string_view value, int rate) {
+    std::string s(value);
+    if (s.find('[') == std::string::npos) return s;
+    const std::string suffix = std::to_string(rate);
+    for (std::string_view name : sumParams) {
+        std::string key;
+        key.reserve(name.size() + 2);
+        key.append("[").append(name).append("]");
+        size_t p = s.find(key);
+        if (p == std::string::npos) continue;
+        std::string with = "[" + std::string(name) + suffix + "]";
+        while (p != std::string::npos) {
+            s.replace(p, key.size(), with);
+            p = s.find(key, p + with.size());
+        }
+    }
+    return s;
+}
+
+std::string DeleteFileNameChars(std::string_view name) {
+    static const TCharSet chars = MakeCharSet(ExcludeFileNameChars);
+    return DeleteChars(name, chars);
+}
+
+std::string AsFailureText(const std::string& message) {
+    if (AnsiUpperCase(message).find("ОШИБКА") != std::string::npos) return message;
+    return "Ошибка : " + message;
+}
+
+std::string_view NthWord(std::string_view s, char sep, int n) {
+    size_t i = 0;
+    for (int k = 1;; ++k) {
+        while (i < s.size() && s[i] == sep) ++i;
+        if (i == s.size()) return {};
+        size_t end = s.find(sep, i);
+        if (end == std::string_view::npos) end = s.size();
+        if (k == n) return s.substr(i, end - i);
+        i = end;
+    }
+}
+
+}  // namespace lgx

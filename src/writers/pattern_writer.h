@@ -1,0 +1,162 @@
+// The pattern-driven writers: TXT (ExportToTXT), XLS (ExportToXLS) and DBF
+// (ExportToDBF). All three take the same six arguments and return a text:
+//
+//   std::string fileName;   // empty: the writer names the file from the
+//                           // pattern's "FILENAME"; else this name is used
+//   std::string res = ExportToTXT(pattern, qrData, recCount, outDir, fileName, onProgress);
+//   if (IsErrorResult(res)) fail(res);   // else fileName holds the full path
+//
+//   pattern   the loaded export pattern
+//   qrData    the prepared operations result set (the writer starts at its
+//             first record)
+//   recCount  number of selected records; handed back to onProgress
+//   outDir    output folder (normalised by NormalDir before the name)
+//   fileName  in and out: the name to use, or empty; on return the full path
+//   onProgress optional; called after every record with (recCount, record
+//             number, "100")
+//   result    "Файл сформирован успешно " + full path, or an error text that
+//             contains "Ошибка" (IsErrorResult)
+//
+// Every writer keeps these promises:
+//  - it never raises: every failure comes back as the result text;
+//  - the process format settings are restored on every exit;
+//  - the expressions are evaluated by the export module TdmExportTypes (the
+//    process's dmExportTypes unless another one is given).
+//
+// A writer derives from TPatternWriter and implements Write(); the base owns
+// the entry (settings guard, exceptions to result texts), the file-name rule
+// (ResolveFileName) and the record loop (ForEachRecord: the export object of
+// every record found by its OBJ_ID, its operation element, and the split by
+// VAT rate), calling the writer's BeginRecord/WriteRecord hooks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "delivery/progress_log.h"
+#include "infra/db/ibc_query.h"
+#include "pattern/export_types.h"
+#include "pattern/pattern_document.h"
+#include "pattern/xml_node.h"
+
+namespace lgx {
+
+class IPatternWriter {
+public:
+    virtual ~IPatternWriter() = default;
+    virtual std::string Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                               const std::string& outDir, std::string& fileName,
+                               const TExportProgressEvent& onProgress) = 0;
+};
+
+// The rates an operation marked "ДелитьОперациюПоНДС" = "ДА" is written with,
+// in this order. Every rate has its own set of rate-dependent variables.
+inline constexpr std::array<int, 3> kVatRates = {0, 10, 20};
+
+// The success text before the full path.
+inline constexpr std::string_view kExportSuccess = "Файл сформирован успешно ";
+
+// One record of the result set as the record loop hands it to a writer.
+struct TExportRecord {
+    int64_t RecNo = 0;       // from 1
+    TXmlNode Object;         // export object element of the record's OBJ_ID
+    TXmlNode Operation;      // its "Операция"
+    bool SplitByVat = false; // "ДелитьОперациюПоНДС" = "ДА"
+    bool IsTotal = false;    // a document total row (DOC_TOTAL = 2)
+};
+
+class TPatternWriter : public IPatternWriter {
+public:
+    std::string Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                       const std::string& outDir, std::string& fileName,
+                       const TExportProgressEvent& onProgress) final;
+
+protected:
+    // types: the export module; null means the process's dmExportTypes.
+    explicit TPatternWriter(TdmExportTypes* types);
+
+    // The writer's work for one call; raises on failure.
+    virtual void Write() = 0;
+    // Called by ForEachRecord once per record, before its WriteRecord calls.
+    virtual void BeginRecord(const TExportRecord& rec) {}
+    // Called once per record, or once per VAT rate of a split operation.
+    virtual void WriteRecord(const TExportRecord& rec, std::optional<int> rate) {}
+    // The result text of a failure with this message. The default:
+    // "Ошибка : Строка Doctype=... : " + message with a record to name, else
+    // the message (with "Ошибка : " in front when it lacks the word).
+    virtual std::string FailureText(const std::string& message);
+
+    // --- shared pieces ---
+    // The full output path: the given file name, or the pattern's "FILENAME"
+    // evaluated with the characters of ExcludeFileNameChars deleted ("Не
+    // указан файл для выгрузки данных" when that is empty), after the
+    // normalised output folder. The file-name argument receives it.
+    std::string ResolveFileName();
+    // From the first record to the end of the result set: export object and
+    // operation, BeginRecord, WriteRecord per rate, progress, next.
+    void ForEachRecord();
+    // A failure can name the current record: the result set is open, holds a
+    // record, and the message is not the user's abort.
+    bool HasRecordContext(const std::string& message);
+    // "Doctype=... DocDate=... Doc_ID=... DocNo=..." of the current record.
+    std::string RecordContext();
+
+    TdmExportTypes& Types() { return *types_; }
+    TXmlNode Root() const { return root_; }
+    TIBCQueryEx& Data() { return *qrData_; }
+    int RecCount() const { return recCount_; }
+    const std::string& OutDir() const { return *outDir_; }
+    std::string& FileName() { return *fileName_; }
+
+private:
+    struct TObjectEntry {
+        TXmlNode Object;
+        TXmlNode Operation;
+        bool SplitByVat = false;
+    };
+    const TObjectEntry& ObjectFor(const std::string& objId);
+
+    TdmExportTypes* types_;
+    TXmlNode root_;
+    TIBCQueryEx* qrData_ = nullptr;
+    int recCount_ = 0;
+    const std::string* outDir_ = nullptr;
+    std::string* fileName_ = nullptr;
+    const TExportProgressEvent* onProgress_ = nullptr;
+    std::unordered_map<std::string, TObjectEntry> objects_;
+};
+
+// The value expression with every rate-dependent variable (sumParams) renamed
+// for the rate: "[НДС]" becomes "[НДС10]" for the rate 10. Exact and
+// case-sensitive, in the order of sumParams.
+std::string FixValueNds(std::string_view value, int rate);
+
+// The name with the characters of ExcludeFileNameChars deleted.
+std::string DeleteFileNameChars(std::string_view name);
+
+// A failure text that is sure to read as one: the message itself when it
+// contains "ОШИБКА" in any case, else "Ошибка : " + message.
+std::string AsFailureText(const std::string& message);
+
+// The maximal runs of characters other than sep (empty words skipped), as
+// pattern texts are split at "#", "$" and "/".
+template <class F>
+void ForEachWord(std::string_view s, char sep, F&& f) {
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == sep) ++i;
+        if (i == s.size()) break;
+        size_t end = s.find(sep, i);
+        if (end == std::string_view::npos) end = s.size();
+        f(s.substr(i, end - i));
+        i = end;
+    }
+}
+// The n-th such word (from 1); empty when there are fewer.
+std::string_view NthWord(std::string_view s, char sep, int n);
+
+}  // namespace lgx

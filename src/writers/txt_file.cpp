@@ -1,0 +1,44 @@
+// Writing the TXT writer's lines: UTF-8 with a byte-order mark or
+// Windows-1251, CR LF after every line, through a temporary file that replaces
+// the target only when everything was written.
+#include "infra/errors.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/replacing_file.h"
+#include "writers/txt_writer.h"
+
+namespace lgx {
+
+namespace {
+constexpr size_t kFlushBytes = size_t{1} << 20;
+}
+
+void TBuhTxtWriter::SaveFile(std::string_view encoding) {
+    const std::string& path = FileName();
+    auto fail = [&]() {
+        throw ELgxError("Ошибка записи файла " + path + " : " + OsErrorText(LastOsErrorCode()));
+    };
+    TReplacingFile file;
+    if (!file.Open(path)) fail();
+
+    const bool utf8 = encoding == "UTF-8";
+    std::string buf;
+    buf.reserve(kFlushBytes + 4096);
+    if (utf8) buf.append("\xEF\xBB\xBF");
+    bool ok = true;
+    lines_.ForEach([&](std::string_view line) {
+        if (!ok) return;
+        if (utf8)
+            buf.append(line);
+        else
+            buf.append(Utf8ToCodePage(line, CodePage::Ansi1251));
+        buf.append("\r\n");
+        if (buf.size() >= kFlushBytes) {
+            ok = file.Write(buf.data(), buf.size());
+            buf.clear();
+        }
+    });
+    if (!ok || !file.Write(buf.data(), buf.size()) || !file.Commit()) fail();
+}
+
+}  // namespace lgx
