@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +102,7 @@ struct BenchDb {
 };
 
 BenchDb* g_db = nullptr;
+double g_bareCpu = 0, g_queryCpu = 0;  // CPU seconds of the process for the fetch
 double g_bareRate = 0, g_queryRate = 0, g_memRatio = 0, g_rssRatio = 0, g_execRate = 0;
 
 // The same statement fetched with nothing but the OO API into one message buffer.
@@ -123,11 +125,13 @@ void BM_BareOoApiFetch(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        std::clock_t c0 = std::clock();
         IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
         size_t n = 0;
         while (rs->fetchNext(&status, buf.data()) == IStatus::RESULT_OK) ++n;
         rs->close(&status);
         double s = Seconds(t0);
+        g_bareCpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
         g_bareRate = double(n) / s;
         state.counters["rows_per_s"] = g_bareRate;
     }
@@ -143,8 +147,10 @@ void BM_QueryFetchAll(benchmark::State& state) {
     for (auto _ : state) {
         size_t rssBefore = CurrentRss();
         auto t0 = std::chrono::steady_clock::now();
+        std::clock_t c0 = std::clock();
         q.Open();
         double s = Seconds(t0);
+        g_queryCpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
         size_t rssAfter = CurrentRss();
         g_queryRate = double(q.RecordCount()) / s;
         g_memRatio = double(q.MemoryBytes()) / double(g_db->packedBytes);
@@ -191,6 +197,9 @@ int main(int argc, char** argv) {
     std::printf("bare OO API fetch:      %.0f rows/s\n", g_bareRate);
     std::printf("TIBCQueryEx fetch all:  %.0f rows/s (%.2f of the bare loop, goal >= 0.70)\n", g_queryRate,
                 g_bareRate > 0 ? g_queryRate / g_bareRate : 0.0);
+    std::printf("CPU time of the fetch:  bare %.2f s, TIBCQueryEx %.2f s (speed ratio by CPU %.2f; the machine's\n"
+                "                        load inflates wall times, CPU time includes first touch of the new memory)\n",
+                g_bareCpu, g_queryCpu, g_queryCpu > 0 ? g_bareCpu / g_queryCpu : 0.0);
     std::printf("result set memory:      %.2f x packed size (held bytes; goal <= 1.50), RSS growth %.2f x\n",
                 g_memRatio, g_rssRatio);
     std::printf("prepared re-execution:  %.0f executions/s (goal >= 20000)\n", g_execRate);

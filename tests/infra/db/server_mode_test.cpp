@@ -52,6 +52,8 @@ protected:
                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
+        // A server that runs as its own user must be able to create the file here.
+        std::filesystem::permissions(dir_, std::filesystem::perms::all);
         path_ = (dir_ / "server.fdb").string();
         admin_.SetServer("127.0.0.1");
         admin_.SetPort(3050);
