@@ -1,0 +1,181 @@
+#include "writers/dbf_writer.h"
+
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "infra/utils.h"
+#include "pattern/expr/value_format.h"
+
+namespace lgx {
+
+namespace {
+
+// Posted records are collected up to this size and written together; the
+// table stays consistent after every batch.
+constexpr size_t kWriteBuffer = 64 * 1024;
+
+int IntAttr(TXmlNode node, std::string_view name) { return static_cast<int>(StrToInt(node.AttrByNameEx(name))); }
+
+// Every element named "R" below node, at any depth, in document order.
+void CollectR(TXmlNode node, std::vector<TXmlNode>& out) {
+    for (TXmlNode child : node.Elements()) {
+        if (child.Name() == "R") out.push_back(child);
+        CollectR(child, out);
+    }
+}
+
+}  // namespace
+
+TBuhDbfWriter::TBuhDbfWriter(TdmExportTypes* types) : TPatternWriter(types) {}
+
+std::string ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                        const std::string& outDir, std::string& fileName,
+                        const TExportProgressEvent& onProgress) {
+    TBuhDbfWriter writer;
+    return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
+}
+
+void TBuhDbfWriter::Write() {
+    // The table is closed (with its end marker) and the prepared texts are
+    // released on every way out.
+    struct Release {
+        TBuhDbfWriter& w;
+        ~Release() {
+            try {
+                w.table_.Close();
+            } catch (...) {
+            }
+            w.table_.ClearFields();
+            w.keys_.clear();
+            w.rows_.clear();
+            w.opers_.clear();
+        }
+    } release{*this};
+    keys_.clear();
+    rows_.clear();
+    opers_.clear();
+
+    Data().First();
+    TXmlNode params = Root().NodeByNameEx("ПараметрыВыгрузки");
+    PreparefDbf(params);
+    CollectValueRows(params.NodeByName("ФайлОпераций"));
+
+    ForEachRecord();
+    table_.Close();
+}
+
+void TBuhDbfWriter::PreparefDbf(TXmlNode params) {
+    try {
+        CreateTable(params);
+    } catch (const std::exception& e) {
+        throw ELgxError(std::string("Создание Dbf файла : ") + e.what());
+    }
+}
+
+void TBuhDbfWriter::CreateTable(TXmlNode params) {
+    std::string name = FileName();
+    if (name.empty()) {
+        name = DeleteFileNameChars(Types().ParseExpression(Root().ReadAttrStrDef("FILENAME", "")));
+        if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
+    }
+    TXmlNode fileOps = params.NodeByName("ФайлОпераций");
+    if (!fileOps) throw ELgxError("Не найден узел \"ФайлОпераций\"");
+    const std::string path = NormalDir(OutDir()) + name;
+
+    TXmlNode fileType = params.NodeByNameEx("ТипФайла");
+    const int level = fileType.ReadAttrIntDef("LEVEL", 3);
+    const int language = fileType.ReadAttrIntDef("LANGUAGE", 101);
+
+    table_.Close();
+    table_.ClearFields();
+    table_.SetFileName(path);
+    table_.SetVersion(DbfVersionFromLevel(level));
+    table_.SetOem(language != 201);
+    table_.SetWriteBuffer(kWriteBuffer);
+
+    for (TXmlNode f : fileOps.Elements()) {
+        const std::string fname = f.AttrByNameEx("FNAME");
+        const std::string ftype = f.AttrByNameEx("FTYPE");
+        const TFldTypeRec type = GetFieldTypeByString(ftype);
+        if (type.FieldType == FldDataType::None) throw ELgxError("Неизвестный тип поля " + fname);
+        if (!DbfLevelAllowsType(level, type.DbfType))
+            throw ELgxError("Недопустимый тип поля для выбранной версии DBF : " + ftype);
+        int length = 1, decimals = 0;
+        if (type.FieldType != FldDataType::Smallint) length = IntAttr(f, "FSIZE");
+        if (type.FieldType == FldDataType::BCD) decimals = IntAttr(f, "FPRECISION");
+        table_.AddField(fname, type.DbfType, length, decimals);
+        if (IntAttr(f, "FKEY") == 1) keys_.push_back(fname);
+    }
+
+    table_.Create();
+    FileName() = path;
+}
+
+void TBuhDbfWriter::CollectValueRows(TXmlNode fileOps) {
+    std::vector<TXmlNode> rs;
+    CollectR(fileOps, rs);
+    if (rs.empty()) throw ELgxError("Не задано ни одного поля для выгрузки");
+    std::vector<bool> isKey(static_cast<size_t>(table_.FieldCount()), false);
+    for (const std::string& k : keys_) isKey[static_cast<size_t>(table_.FieldIndex(k))] = true;
+    for (TXmlNode r : rs) {
+        TValueRow row;
+        row.FName = r.ReadAttrStrDef("FNAME", "");
+        row.FValue = r.ReadAttrStrDef("FVALUE", "");
+        row.Field = table_.FindField(row.FName);
+        row.Key = row.Field >= 0 && isKey[static_cast<size_t>(row.Field)];
+        rows_.push_back(std::move(row));
+    }
+}
+
+const TBuhDbfWriter::TOperValues& TBuhDbfWriter::ValuesFor(TXmlNode oper, bool total) {
+    const auto key = std::make_pair(static_cast<const void*>(oper.Raw().internal_object()), total);
+    if (auto it = opers_.find(key); it != opers_.end()) return it->second;
+    TOperValues v;
+    for (const TValueRow& row : rows_) {
+        std::string value = Types().ConvertOperParam(oper.Raw(), row.FValue, total);
+        for (size_t r = 0; r < kVatRates.size(); ++r) v.Value[1 + r].push_back(FixValueNds(value, kVatRates[r]));
+        v.Value[0].push_back(std::move(value));
+    }
+    return opers_.emplace(key, std::move(v)).first->second;
+}
+
+void TBuhDbfWriter::WriteRecord(const TExportRecord& rec, std::optional<int> rate) {
+    WriteOperation(ValuesFor(rec.Operation, rec.IsTotal), rate);
+}
+
+void TBuhDbfWriter::WriteOperation(const TOperValues& values, std::optional<int> rate) {
+    size_t slot = 0;
+    if (rate) {
+        for (size_t r = 0; r < kVatRates.size(); ++r)
+            if (kVatRates[r] == *rate) slot = 1 + r;
+    }
+    table_.Append();
+    try {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const TValueRow& row = rows_[i];
+            if (row.Field < 0) throw ELgxError("В структуре файла не найдено поле " + row.FName);
+            // The rate itself, when the value is nothing but the rate variable.
+            if (rate && values.Value[0][i] == "[СтавкаНДС]") {
+                table_.SetText(row.Field, std::to_string(*rate));
+                continue;
+            }
+            const std::string text = Types().ParseExpression(values.Value[slot][i]);
+            try {
+                table_.SetText(row.Field, text);
+            } catch (const std::exception&) {
+                throw ELgxError("Не определено значение для поля " + row.FName + ". Проверьте схему выгрузки.");
+            }
+            // A zero amount in a key field drops the record.
+            if (row.Key && !table_.IsBlank(row.Field) && table_.AsFloat(row.Field) == 0) {
+                table_.Cancel();
+                return;
+            }
+        }
+    } catch (...) {
+        // A record that failed half-way is never written.
+        if (table_.Editing()) table_.Cancel();
+        throw;
+    }
+    table_.Post();
+}
+
+}  // namespace lgx
