@@ -12,14 +12,14 @@ TLineList::Entry TLineList::Store(std::string_view line) {
     if (line.size() > kBlockSize) {
         // A line larger than a block gets a block of its own; the block being
         // filled stays the same.
-        auto own = std::make_unique<char[]>(line.size());
+        auto own = std::make_unique_for_overwrite<char[]>(line.size());
         std::memcpy(own.get(), line.data(), line.size());
         blocks_.push_back(std::move(own));
         blockSizes_.push_back(line.size());
         return Entry{static_cast<uint32_t>(blocks_.size() - 1), 0, length};
     }
     if (cur_ == kNoBlock || used_ + line.size() > kBlockSize) {
-        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
         blockSizes_.push_back(kBlockSize);
         cur_ = blocks_.size() - 1;
         used_ = 0;
@@ -29,6 +29,8 @@ TLineList::Entry TLineList::Store(std::string_view line) {
     used_ += line.size();
     return e;
 }
+
+void TLineList::Reserve(size_t lines) { entries_.reserve(lines); }
 
 size_t TLineList::Append(std::string_view line) {
     entries_.push_back(Store(line));

@@ -14,6 +14,8 @@ namespace lgx {
 
 class TLineList {
 public:
+    // Room for that many lines without growing the index.
+    void Reserve(size_t lines);
     // Appends a line and returns its index.
     size_t Append(std::string_view line);
     // Puts another text in place of the line.

@@ -1,5 +1,7 @@
 #include "writers/txt_writer.h"
 
+#include <algorithm>
+
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/utils.h"
@@ -34,6 +36,8 @@ void TBuhTxtWriter::Write() {
     ResolveFileName();
     TXmlNode params = Root().NodeByNameEx("ПараметрыВыгрузки");
     template_ = params.NodeByNameEx("Документы").Value();
+    // Usually one line per record, plus the group headers and footers.
+    lines_.Reserve(static_cast<size_t>(std::max(RecCount(), 0)) + 16);
     WriteHeader(params);
     LoadGroupList(params);
     ReadSettings(params);
