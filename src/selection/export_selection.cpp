@@ -16,11 +16,14 @@ TExportSelection::TExportSelection(TDbConnection* db, TExpParams& params, TDbTra
     for (TIBCQueryEx* q : {&qrData, &qrDataExt, &qrDepartment, &qrRepBDate}) q->SetTransaction(trRead);
     qrDepartment.SetSQL("select dep_id,dep_name,InventDate from department");
     qrRepBDate.SetSQL("select pr.start_date from PR_TOV_GET_STARTDATE(:Dep_id) pr");
+    qrData.AfterOpen = [this](TIBCQueryEx& q) { qrDataAfterOpen(q); };
+    qrDataExt.AfterOpen = [this](TIBCQueryEx& q) { qrDataAfterOpen(q); };
 }
 
-void TExportSelection::SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode) {
+void TExportSelection::SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode, pugi::xml_node paramsNode) {
     FObjNode = objNode;
     FSetupNode = setupNode;
+    FParamsNode = paramsNode;
 }
 
 void TExportSelection::Log(const std::string& text) const {

@@ -9,6 +9,9 @@
 //                 are the operations, their position n (skipped ones counted)
 //                 is the suffix of their macros and parameters and their OBJ_ID
 //   FSetupNode    the pattern's "Настройки" element (may be null: defaults)
+//   FParamsNode   the pattern's "ПараметрыВыгрузки" element (grouping: row order)
+//   FindVarColumn export variable name -> result column name (the variable
+//                 dictionary), for the row order
 //   qrData        the result query: CreateSQL puts the statement here, with at
 //                 most one " #BREAK# " marker where result preparation splits it
 //   qrDataExt     the second part of a split statement (FMultyQuery)
@@ -19,13 +22,16 @@
 // Progress lines go to the log callback when one is set, else to the
 // application log (the WriteLog rule).
 //
-// One run: SetPattern, BuildDeps, CreateSQL; after the statement is prepared
-// ClearDepsParam, then per department SetDepsParam, FixDepsParamStr before
-// each opening. Every value that reaches SQL text is checked to be a comma
+// One run: SetPattern, BuildDeps, CreateSQL, prepareData (split, prepare,
+// order); ClearDepsParam, then per department SetDepsParam, FixDepsParamStr
+// and FillData (open, merge the second part, document total rows through the
+// after-open step qrDataAfterOpen). Every value that reaches SQL text is checked to be a comma
 // list of integers first; department and period values are always bound.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,7 +62,7 @@ public:
     TExportSelection(const TExportSelection&) = delete;
     TExportSelection& operator=(const TExportSelection&) = delete;
 
-    void SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode);
+    void SetPattern(pugi::xml_node objNode, pugi::xml_node setupNode, pugi::xml_node paramsNode = {});
     void SetLogCallback(TUpdateLogEvent cb) { FUpdateLog = std::move(cb); }
 
     // --- operations query ---
@@ -77,6 +83,19 @@ public:
     // not separated. Raises on a missing DEPSTR.
     bool IsIncluded(pugi::xml_node obj) const;
 
+    // --- result preparation ---
+    // Splits the statement at " #BREAK# ", prepares it and gives it the
+    // pattern's row order.
+    void prepareData();
+    // 1-based result column positions of the pattern's grouping, comma-separated.
+    std::string GetOrderFldList();
+    // Opens the result for the run's period, appends the second part's rows,
+    // and returns the row count, positioned on the first row.
+    int64_t FillData();
+    // After opening with item detail: one total row (DOC_TOTAL 2) after the
+    // lines of each document of each operation whose "Документ" is "ДА".
+    void qrDataAfterOpen(TIBCQueryEx& q);
+
     // --- departments and period ---
     // FDeps from FParams.SDeps: ids in the order written, empty words skipped.
     void BuildDeps();
@@ -92,6 +111,9 @@ public:
     TExpParams& FParams;
     pugi::xml_node FObjNode;
     pugi::xml_node FSetupNode;
+    pugi::xml_node FParamsNode;
+    std::function<std::optional<std::string>(const std::string&)> FindVarColumn;
+    TExportProgressEvent FProgress;
     TIBCQueryEx qrData;
     TIBCQueryEx qrDataExt;
     TIBCQueryEx qrDepartment;
@@ -107,6 +129,11 @@ private:
     // Calls f(obj, n, i) for every included export object.
     template <class F>
     void ForIncluded(F&& f) const;
+    void ClearBuffSum();
+    void AddTotalRec(TIBCQueryEx& q, bool AtEnd);
+
+    std::vector<Decimal> FBuffSum;
+    int FTotalCount = 0;
 
     TUpdateLogEvent FUpdateLog;
 };

@@ -1,0 +1,187 @@
+// Result preparation: the split of the statement, its row order, the opening
+// for the run's period with the second part merged, and the document total
+// rows of item-detail exports.
+#include <array>
+#include <string_view>
+
+#include "infra/errors.h"
+#include "infra/text_utils.h"
+#include "selection/export_selection.h"
+
+namespace lgx {
+namespace {
+
+// Columns of an item line that a document total row leaves empty.
+constexpr std::array<std::string_view, 45> kLineColumns = {
+    "NDS", "INUM", "MED_ID", "MED_NAME", "VENDOR_ID", "VENDOR_NAME", "COUNTRY_ID", "COUNTRY_NAME", "UNIT_ID",
+    "UNIT_NAME", "TK_NAME", "IID", "VALID_DATE", "GTD", "SERIA", "VENDOR_BARCODE", "MED_SPRICE", "MED_SALLPRICE",
+    "MED_RPRICE", "MED_FLOATQTTY", "MED_SSUM", "MED_SALLSUM", "MED_RSUM", "MED_DISCSUM", "MED_ASUM", "MED_NDSSUM",
+    "MED_SNDSSUM", "MED_SUP_INVNO", "MED_SUP_DOCNO", "MED_SUP_INVDATE", "MED_SUP_SUPNAME", "MED_SUP_SUPINN",
+    "DOC_ID_REF", "DOCNO_REF", "INUM_REF", "MED_SPRICE_REF", "MED_SALLPRICE_REF", "MED_RPRICE_REF", "NDS_REF",
+    "MED_FLOATQTTY_REF", "MED_SSUM_REF", "MED_SALLSUM_REF", "MED_RSUM_REF", "MED_NDSSUM_REF", "MED_SNDSSUM_REF"};
+
+// Summed into the total row, one accumulator each.
+constexpr std::array<std::string_view, 12> kSummedColumns = {
+    "MED_SSUM",     "MED_SALLSUM",     "MED_RSUM",     "MED_DISCSUM",    "MED_ASUM",       "MED_NDSSUM",
+    "MED_SNDSSUM",  "MED_SSUM_REF",    "MED_SALLSUM_REF", "MED_RSUM_REF", "MED_NDSSUM_REF", "MED_SNDSSUM_REF"};
+
+bool IsLineColumn(const std::string& name) {
+    for (auto c : kLineColumns)
+        if (name == c) return true;
+    return false;
+}
+
+// The value rounded half away from zero to kopecks.
+Decimal Kopecks(const TField& f) {
+    if (f.IsNull()) return Decimal{0, 2};
+    if (f.DataType() == TFieldType::ftFMTBcd) return DecimalRescale(f.AsDecimal(), 2);
+    double v = f.AsFloat();
+    return Decimal{int64_t(v * 100 + (v < 0 ? -0.5 : 0.5)), 2};
+}
+
+void AppendOrder(TIBCQueryEx& q, const std::string& list) { q.SetSQL(q.SQL() + "\norder by " + list); }
+
+}  // namespace
+
+void TExportSelection::prepareData() {
+    qrDataExt.ClearSQL();
+    const std::string final = qrData.FinalSQL();
+    const size_t p = final.find("#BREAK#");
+    if (p == std::string::npos) {
+        FMultyQuery = false;
+        qrData.Prepare();
+        const std::string order = GetOrderFldList();
+        AppendOrder(qrData, order);
+        qrData.Prepare();
+        return;
+    }
+    FMultyQuery = true;
+    qrData.SetSQL(final.substr(0, p));
+    qrDataExt.SetSQL(final.substr(p + 8));
+    qrData.Prepare();
+    const std::string order = GetOrderFldList();
+    AppendOrder(qrData, order);
+    qrData.Prepare();
+    AppendOrder(qrDataExt, order);
+    qrDataExt.Prepare();
+}
+
+std::string TExportSelection::GetOrderFldList() {
+    pugi::xml_node params = selnode::NodeByNameEx(FParamsNode, "ПараметрыВыгрузки");
+    std::vector<std::string> names;
+    for (pugi::xml_node g : selnode::Elements(selnode::NodeByName(params, "Группировка"))) names.push_back(g.name());
+    if (names.empty()) {
+        if (!FParams.TO_Meds) return "4,5";
+        names = {"ОбъектИД", "ДокИДПартии", "ДокИтог"};
+    }
+    std::string list;
+    for (const std::string& name : names) {
+        std::optional<std::string> col = FindVarColumn ? FindVarColumn(name) : std::nullopt;
+        if (!col) throw ELgxError("Не найден параметр :" + name);
+        const std::string field = AnsiUpperCase(*col);
+        TField* f = qrData.FindField(field);
+        if (!f) throw ELgxError("Не найдено поле :" + field);
+        if (!list.empty()) list += ",";
+        list += std::to_string(f->Index() + 1);
+    }
+    return list;
+}
+
+int64_t TExportSelection::FillData() {
+    auto period = [&](TIBCQueryEx& q) {
+        q.ParamByName("B_Date").SetAsDate(FParams.B_Date);
+        q.ParamByName("E_Date").SetAsDate(FParams.E_Date);
+    };
+    try {
+        period(qrData);
+        qrData.Open();
+        if (!qrDataExt.FinalSQL().empty()) {
+            period(qrDataExt);
+            qrDataExt.Open();
+            const size_t cols = qrData.FieldCount();
+            for (qrDataExt.First(); !qrDataExt.Eof(); qrDataExt.Next()) {
+                qrData.Append();
+                for (size_t k = 0; k < cols && k < qrDataExt.FieldCount(); ++k)
+                    qrData.Fields(k).SetValue(qrDataExt.Fields(k).AsValue());
+                qrData.Post();
+            }
+        }
+    } catch (...) {
+        qrDataExt.Close();
+        throw;
+    }
+    qrDataExt.Close();
+    qrData.First();
+    return int64_t(qrData.RecordCount());
+}
+
+void TExportSelection::ClearBuffSum() { FBuffSum.assign(kSummedColumns.size(), Decimal{0, 2}); }
+
+void TExportSelection::AddTotalRec(TIBCQueryEx& q, bool AtEnd) {
+    if (!AtEnd) q.Prior();
+    std::vector<std::pair<size_t, Value>> values;
+    for (size_t k = 0; k < q.FieldCount(); ++k)
+        if (!IsLineColumn(q.Fields(k).FieldName())) values.emplace_back(k, q.Fields(k).AsValue());
+    if (!AtEnd) {
+        q.Next();
+        q.Insert();
+    } else {
+        q.Append();
+    }
+    for (auto& [k, v] : values) q.Fields(k).SetValue(v);
+    q.FieldByName("DOC_TOTAL").SetValue(Value(2));
+    TField* withSums = q.FindField("DOC_TOTAL_SUM");
+    if (withSums && !withSums->IsNull() && withSums->AsInteger() == 1)
+        for (size_t s = 0; s < kSummedColumns.size(); ++s)
+            if (TField* f = q.FindField(std::string(kSummedColumns[s]))) f->SetValue(Value(FBuffSum[s]));
+    q.Post();
+    ++FTotalCount;
+    if (FProgress) FProgress(int(q.RecordCount()), FTotalCount, "100");
+    if (!AtEnd) q.Next();
+}
+
+void TExportSelection::qrDataAfterOpen(TIBCQueryEx& q) {
+    if (!FParams.TO_Meds) return;
+    Log("Подготовка итоговых данных по операциям Документ=\"ДА\" ...");
+    // One pass over all rows. Only lines of operations whose "Документ" is "ДА"
+    // (DOC_TOTAL 1) take part; a document is the run of such lines with the same
+    // operation and document id, and its total row goes right after its last
+    // line, so rows of other operations never separate a total from its lines.
+    try {
+        FTotalCount = 0;
+        ClearBuffSum();
+        TField& total = q.FieldByName("DOC_TOTAL");
+        TField& withSums = q.FieldByName("DOC_TOTAL_SUM");
+        TField& obj = q.FieldByName("OBJ_ID");
+        TField& key = q.FieldByName("IDOC_ID");
+        std::vector<TField*> summed;
+        for (auto name : kSummedColumns) summed.push_back(q.FindField(std::string(name)));
+        bool inDoc = false;
+        Value lastObj, lastKey;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const bool docLine = !total.IsNull() && total.AsInteger() == 1;
+            if (inDoc && (!docLine || obj.AsValue() != lastObj || key.AsValue() != lastKey)) {
+                AddTotalRec(q, false);
+                ClearBuffSum();
+                inDoc = false;
+            }
+            if (!docLine) continue;
+            if (!inDoc) {
+                inDoc = true;
+                lastObj = obj.AsValue();
+                lastKey = key.AsValue();
+            }
+            if (!withSums.IsNull() && withSums.AsInteger() == 1)
+                for (size_t s = 0; s < summed.size(); ++s)
+                    if (summed[s]) FBuffSum[s] = DecimalAdd(FBuffSum[s], Kopecks(*summed[s]));
+        }
+        if (inDoc) AddTotalRec(q, true);
+        Log(FTotalCount == 0 ? "   Не требуется. Пропущено" : "   Выполнено");
+    } catch (...) {
+        q.First();
+        throw;
+    }
+    q.First();
+}
+
+}  // namespace lgx
