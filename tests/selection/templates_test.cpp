@@ -151,6 +151,22 @@ TEST_F(Templates, ItemSubQueriesOfAllShapesJoinWithTheExternalCode) {
     EXPECT_EQ(linesOfObject[3], 1);  // the gift card sale
 }
 
+TEST_F(Templates, InventoryLinesCarryTheRecordedStock) {
+    PatternSelection p(&db, &trRead);
+    p.params.TO_Meds = true;
+    p.Load({Obj(R"(DOCTYPE="19" DEPSTR="900")")});
+    ASSERT_NO_THROW(Open(p));
+    TIBCQueryEx& q = p.sel.qrData;
+    ASSERT_TRUE(q.Locate("IID", Value(int64_t(990001))));
+    EXPECT_EQ(q.FBN("MED_FLOATQTTY").AsDecimal(), (Decimal{7000, 3}));
+    EXPECT_EQ(q.FBN("MED_FLOATQTTY_REF").AsDecimal(), (Decimal{8000, 3}));
+    EXPECT_EQ(q.FBN("MED_SSUM_REF").AsDecimal(), (Decimal{32000, 2}));
+    EXPECT_EQ(q.FBN("MED_RSUM_REF").AsDecimal(), (Decimal{48000, 2}));
+    // VAT 10 % contained in 480.00 and in 352.00
+    EXPECT_EQ(q.FBN("MED_NDSSUM_REF").AsDecimal(), (Decimal{4364, 2}));
+    EXPECT_EQ(q.FBN("MED_SNDSSUM_REF").AsDecimal(), (Decimal{3200, 2}));
+}
+
 // Money columns compared as text with two decimals ("" for null).
 std::string Money(TIBCQueryEx& q, const std::string& col) {
     TField& f = q.FBN(col);
