@@ -18,7 +18,7 @@ std::string ColumnText(TIBCQueryEx& q, const char* name) {
 
 }  // namespace
 
-TPatternWriter::TPatternWriter(TdmExportTypes* types) : types_(types) {}
+TPatternWriter::TPatternWriter(TdmExportTypes* types) : given_(types) {}
 
 std::string TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                                    const std::string& outDir, std::string& fileName,
@@ -35,7 +35,7 @@ std::string TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx&
     std::string result;
     try {
         try {
-            if (!types_) types_ = dmExportTypes;
+            types_ = given_ ? given_ : dmExportTypes;
             if (!types_) throw ELgxError("Модуль выражений выгрузки не создан");
             Write();
             result = std::string(kExportSuccess) + fileName;

@@ -120,7 +120,8 @@ private:
     };
     const TObjectEntry& ObjectFor(const std::string& objId);
 
-    TdmExportTypes* types_;
+    TdmExportTypes* given_;           // as constructed; null: dmExportTypes
+    TdmExportTypes* types_ = nullptr;  // the module of the current call
     TXmlNode root_;
     TIBCQueryEx* qrData_ = nullptr;
     int recCount_ = 0;

@@ -298,5 +298,13 @@ TEST_F(TxtWriterTest, FailureWithoutRecordsStillReadsAsFailure) {
     EXPECT_EQ(res, "Ошибка : Не указан файл для выгрузки данных");
 }
 
+TEST_F(TxtWriterTest, NoExpressionModuleIsAFailureText) {
+    AddRow(0, 1, "D1", "P1", "1");
+    dmExportTypes = nullptr;
+    std::string res = Run(Pat("<Документы>x</Документы>"));
+    EXPECT_EQ(res, "Ошибка : Строка 1 : Doctype=1 DocDate=02.03.2024 Doc_ID=1 DocNo=D1 : Модуль выражений выгрузки не создан");
+    EXPECT_TRUE(FilesIn(out.path()).empty());
+}
+
 }  // namespace
 }  // namespace lgx
