@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "app/export_pattern.h"
 #include "infra/app_globals.h"
+#include "infra/db/dm_connect.h"
 #include "infra/errors.h"
 #include "infra/logger.h"
 #include "infra/utils.h"
@@ -59,17 +61,48 @@ void ShowHelp() {
     ConsoleWaitForEnter();
 }
 
+namespace {
+
+// The executable the self-update put in place; the restart starts this path
+// (the running image's own name already points at the ".old" file).
+std::string UpdatedExe;
+
+// Frees the two modules on every way out of the run: the connection is
+// closed first, the export module (whose queries use the connection) goes
+// before the connection module.
+struct ModulesGuard {
+    ~ModulesGuard() {
+        try {
+            if (dmConnect && dmConnect->GetConnected()) dmConnect->Connect.Close();
+        } catch (...) {
+        }
+        delete dmExportPattern;
+        dmExportPattern = nullptr;
+        delete dmConnect;
+        dmConnect = nullptr;
+    }
+};
+
+}  // namespace
+
 bool RunExportModules() {
-    // The connection module (dmConnect) and then the export module
-    // (dmExportPattern) are created here and freed on every way out, the
-    // connection closed first when it is open. Between them:
-    // dmExportPattern.TryUpdateExe(), and when it returns false,
-    // dmExportPattern.Run in console mode without a progress handler.
+    ModulesGuard guard;
+    dmConnect = new TdmConnect();
+    dmExportPattern = new TdmExportPattern(*dmConnect);
+    if (dmExportPattern->TryUpdateExe()) {
+        UpdatedExe = dmExportPattern->UpdatedExeFile();
+        return true;
+    }
+    dmExportPattern->Run();
     return false;
 }
 
 void RestartExe() {
-    if (!RestartSelf())
+    const auto& args = ProcessArgs();
+    std::vector<std::string> rest;
+    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
+    bool started = UpdatedExe.empty() ? RestartSelf() : StartProcess(UpdatedExe, rest);
+    if (!started)
         TLogger::LogStrTime("Ошибка запуска процесса " + ProcessCommandLine() + ": " + LastErrorMessage());
 }
 

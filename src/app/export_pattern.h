@@ -1,24 +1,66 @@
 // The export module: one export run of the process. It owns the run's
-// parameter record and reads it from the program's INI file, the command line
-// and (later in the run) the pattern.
+// parameter record (read from the program's INI file, the command line and the
+// pattern), the loaded pattern and the run's queries; before the run it lets
+// the self-update replace the executable with a newer signed build.
+//
+// Run either imports a pattern file ("-L <file>") or exports: parameters,
+// pattern, settings, the run's own database user, departments, goods-report
+// check, start banner, then DoExport (pattern-driven writers) or DoExportDoc
+// (customer exporters), the status entry and, for an FTP pattern, the upload.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/export_params.h"
 #include "delivery/progress_log.h"
+#include "infra/db/dm_connect.h"
+#include "infra/db/ibc_query.h"
+#include "pattern/pattern_document.h"
+#include "pattern/pattern_manager.h"
+#include "pattern/xml_node.h"
+#include "selection/export_selection.h"
 
 namespace lgx {
 
 class TdmExportPattern {
 public:
+    // The module's queries use the connection and transactions of Connect.
+    explicit TdmExportPattern(TdmConnect& Connect);
+    ~TdmExportPattern();
+    TdmExportPattern(const TdmExportPattern&) = delete;
+    TdmExportPattern& operator=(const TdmExportPattern&) = delete;
+
+    int16_t FOutFrmt = 0;
+    int16_t FDepCount = 0;
     TExpParams FParams;
     std::string FIniName;          // full path of the program's INI file
     TUpdateLogEvent FUpdateLog;    // empty: every report goes to the log
-    TExportProgressEvent FOnProgress;
     int32_t FResCount = 0;
     bool FUseInterface = false;
+    std::unique_ptr<TPatternDocument> FPattern;  // shared with PatternManager
+    TXmlNode FObjNode;    // "ОбъектыВыгрузки"
+    TXmlNode FParamNode;  // "ПараметрыВыгрузки"
+    TXmlNode FSetupNode;  // "Настройки"
+    bool FFreeET = false;  // this module created dmExportTypes and frees it
+    TExportProgressEvent FOnProgress;
+    bool FisExportDoc = false;
+
+    TPatternManager PatternManager;
+    // Operations query, department list and parameters, FDeps, FMultyQuery.
+    TExportSelection Selection;
+    TIBCQueryEx& qrData;
+    TIBCQueryEx& qrDepartment;
+    TIBCQueryEx qrParams;
+    TIBCQueryEx qrDocSum;
+    TIBCQueryEx qrItem;
+    TIBCQueryEx qrExe;  // UPD_EXE by upper-cased EXE_NAME
+    TDeps& FDeps() { return Selection.FDeps; }
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
 
     // INI file and switches (arguments after the program name) into FParams.
     void ReadIni(const std::vector<std::string>& Args);
@@ -27,6 +69,56 @@ public:
     void TestInputParams();
     // The start banner; DbPath is the connection's database path.
     void WriteStartParams(const std::string& DbPath);
+
+    // One export run (or the "-L" import) with the process's arguments;
+    // failures are recorded in the status entry and raised again. The result
+    // is the output file name, empty for one file per department and for the
+    // import.
+    std::string Run();
+    std::string Run(const std::vector<std::string>& Args);
+    // Pattern-driven export of all departments.
+    void DoExport();
+    // Export through the customer exporter of the pattern's export code.
+    void DoExportDoc();
+    // Stores a pattern file in the database.
+    void LoadPattern(const std::string& FileName);
+
+    // Replaces the running executable by a newer signed build of UPD_EXE; true
+    // when it did and the process must restart. Opens the database as the
+    // administrator of the settings file and closes it on every way out.
+    bool TryUpdateExe();
+    // The path the update put the new build at; empty without an update.
+    const std::string& UpdatedExeFile() const { return FUpdatedExe; }
+
+    // The work folder of the installation and its upload folders.
+    static std::string WorkDir();
+    static std::string TmpDir();
+    static std::string TrashDir();
+
+private:
+    void RunSteps(const std::vector<std::string>& Args);
+    void ReadPatternSettings();
+    void FillFreeVars();
+    void ResolveDepartments();
+    void WarnAboutReturns();
+    // Replaces the query's text by Lines and prepares it.
+    void SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines);
+
+    // Steps of other parts of the selection and of the writers.
+    void TestTO();
+    void PrepareData();
+    int32_t FillData();
+    void ControlDicLink();
+    void ControlDic();
+    // The writer of the format; returns its result text.
+    std::string ExportToFormat(int16_t Frmt);
+
+    TdmConnect& dm_;
+    std::string FUpdatedExe;
+    std::string FObjXml;  // text of "ОбъектыВыгрузки"
 };
+
+// The process's export module, created and freed by the program entry.
+extern TdmExportPattern* dmExportPattern;
 
 }  // namespace lgx

@@ -1,0 +1,116 @@
+// The two export dispatchers: DoExport (pattern-driven writers, department by
+// department) and DoExportDoc (customer exporters by export code).
+#include "app/export_pattern.h"
+#include "app/run_settings.h"
+#include "customers/exporter_registry.h"
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "pattern/export_types.h"
+#include "pattern/pattern_vocabulary.h"
+
+namespace lgx {
+
+void TdmExportPattern::DoExport() {
+    FOutFrmt = GetOutputFrmt(FPattern->Root().ReadAttrStrDef(pv::kRootPatternType));
+    Selection.CreateSQL();
+    dmExportTypes->SetQrData(&qrData);
+    dmExportTypes->SetParserVar("НачальнаяДата", Value(FParams.B_Date));
+    dmExportTypes->SetParserVar("КонечнаяДата", Value(FParams.E_Date));
+
+    std::string Message;
+    int64_t Total = 0;
+    PrepareData();
+    Selection.ClearDepsParam();
+    const TDeps& deps = FDeps();
+    for (size_t i = 0; i < deps.size(); ++i) {
+        Selection.SetDepsParam(std::to_string(deps[i].DepId));
+        // One file per department, or all departments together after the last.
+        if (!FParams.SingleDepFile && i + 1 != deps.size()) continue;
+        Selection.FixDepsParamStr();
+        FResCount = FillData();
+        if (FResCount > 0) {
+            WriteLog("   Отобрано записей " + std::to_string(FResCount), FUpdateLog);
+            if (!FParams.NotControlDicLink) ControlDicLink();
+            ControlDic();
+            WriteLog("Идёт процесс выгрузки ...", FUpdateLog);
+            std::string text;
+            switch (FOutFrmt) {
+                case kFrmtDBF:
+                case kFrmtXLS:
+                case kFrmtTXT:
+                    text = ExportToFormat(FOutFrmt);
+                    Message = Message.empty() ? text : Message + ". " + text;
+                    break;
+                case kFrmtXML1C8: Message = "Выгрузка не реализована"; break;
+                default: Message = "Ошибка. Формат выгрузки не определен."; break;
+            }
+            if (FParams.SingleDepFile) {
+                Selection.ClearDepsParam();
+                FParams.OutFName.clear();  // the next department's file is named by the pattern
+            }
+            Total += FResCount;
+            qrData.Close();
+        } else {
+            qrData.Close();
+            Message = "Ошибка. Нет данных для выгрузки";
+            if (!FParams.SingleDepFile) break;
+        }
+    }
+    if (IsErrorResult(Message)) throw ELgxError("Данные не выгружены : " + Message);
+    FResCount = static_cast<int32_t>(Total);
+    WriteLog(Message, FUpdateLog);
+}
+
+void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines) {
+    Q.Close();
+    Q.ClearSQL();
+    for (const auto& line : Lines) Q.AddSQL(line);
+    try {
+        Q.Prepare();
+    } catch (const std::exception& e) {
+        throw ELgxError("Ошибка подготовки запроса :  " + Q.Name() + " " + e.what());
+    }
+}
+
+void TdmExportPattern::DoExportDoc() {
+    std::string Message;
+    const int Code = static_cast<int>(StrToInt(FParamNode.NodeByNameEx("КодВыгрузки").Value()));
+    if (const TCustomerExporterInfo* info = FindCustomerExporter(Code)) {
+        if (!info->Create) {
+            // A known code whose exporter is not part of this build: a failure,
+            // never an empty success.
+            Message = "Ошибка. Выгрузка не реализована : " + std::string(info->ModuleName) + " (КодВыгрузки " +
+                      std::to_string(Code) + ")";
+        } else {
+            std::unique_ptr<TCustomerExporter> exporter = info->Create();
+            try {
+                TCustomerExportCall call{FParams};
+                if (info->UsesPharmacyCodes) {
+                    call.AptId = static_cast<int32_t>(StrToInt(FParamNode.NodeByNameEx("КодАптеки").Value()));
+                    call.SysId = static_cast<int32_t>(StrToInt(FParamNode.NodeByNameEx("КодУчётный").Value()));
+                }
+                SetQr(qrData, exporter->GetSQL());
+                call.qrData = &qrData;
+                if (info->UsesDocSum) {
+                    SetQr(qrDocSum, exporter->GetSQLDocSum());
+                    call.qrDocSum = &qrDocSum;
+                }
+                if (info->UsesItem) {
+                    SetQr(qrItem, exporter->GetSQLItem());
+                    call.qrItem = &qrItem;
+                }
+                Selection.SetQrDocParams(call.qrDocSum);
+                call.OnProgress = FOnProgress;
+                std::string fileName;
+                Message = exporter->DoExport(call, fileName);
+                FParams.OutFName = fileName;
+            } catch (const std::exception& e) {
+                Message = "Ошибка. " + std::string(e.what());
+            }
+        }
+    }
+    if (IsErrorResult(Message)) throw ELgxError("Данные не выгружены : " + Message);
+    WriteLog(Message, FUpdateLog);
+}
+
+}  // namespace lgx

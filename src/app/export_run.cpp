@@ -1,0 +1,176 @@
+// Run: the sequence of one export run, from the parameters to the upload.
+#include "app/export_pattern.h"
+#include "app/run_settings.h"
+#include "app/run_switches.h"
+#include "delivery/ftp_upload.h"
+#include "infra/errors.h"
+#include "infra/logger.h"
+#include "infra/utils.h"
+#include "pattern/export_types.h"
+#include "pattern/pattern_import.h"
+#include "pattern/pattern_vocabulary.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace lgx {
+
+namespace {
+
+constexpr const char* kExsUser = "EXS_USER";
+
+}  // namespace
+
+std::string TdmExportPattern::Run() {
+    const auto& all = ProcessArgs();
+    return Run(std::vector<std::string>(all.empty() ? all.begin() : all.begin() + 1, all.end()));
+}
+
+std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
+    std::string Result;
+    ForceDirEx(TmpDir());
+    ForceDirEx(TrashDir());
+    ClearDir(TmpDir(), false);
+    FUseInterface = false;
+    try {
+        if (auto file = FindImportFileSwitch(Args); file && FileExists(*file)) {
+            LoadPattern(*file);
+            return Result;
+        }
+        RunSteps(Args);
+        Result = FParams.SingleDepFile ? std::string() : FParams.OutFName;
+        if (FParams.Target == "FTP") {
+            CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog);
+            MoveDir(TmpDir(), TrashDir());
+        }
+    } catch (const std::exception& e) {
+        // The import has no INI file of its own: its error reaches the log
+        // through the entry only.
+        if (!FIniName.empty()) {
+            try {
+                WriteStatus(FIniName, FParams.PatternName, e.what(), FUpdateLog, true);
+            } catch (const std::exception& statusError) {
+                WriteLog("Ошибка записи статуса : " + std::string(statusError.what()), FUpdateLog);
+            }
+        }
+        throw;
+    }
+    return Result;
+}
+
+void TdmExportPattern::LoadPattern(const std::string& FileName) {
+    ImportPatternFile(FileName, dm_.Connect, dm_.trWrite, [this](const std::string& s) { WriteLog(s, FUpdateLog); });
+}
+
+void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
+    WriteLog("Режим выгрузки данных.", FUpdateLog);
+    PatternManager.SetFolder(kExportPatternFolder);
+    ReadIni(Args);
+    TestInputParams();
+
+    // Patterns are read with the administrator's connection the update check left.
+    if (!PatternManager.LoadPatternN(FParams.PatternName)) throw ELgxError("Ошибка загрузки схемы");
+    TXmlNode root = FPattern->Root();
+    if (root.IsNull() || root.Name() != pv::kRoot)
+        throw ELgxError(" Схема не предназначена для выгрузки данных в БП");
+    FSetupNode = root.NodeByNameEx(pv::kSettings);
+    FObjNode = root.NodeByNameEx(pv::kObjects);
+    FParamNode = root.NodeByNameEx("ПараметрыВыгрузки");
+    FObjXml = FObjNode.WriteToString();
+    Selection.SetPattern(FObjNode.Raw(), FSetupNode.Raw());
+
+    WriteLog(root.ReadAttrStrDef(pv::kRootName), FUpdateLog);
+    WriteLog("Версия схемы : " + root.ReadAttrStrDef(pv::kRootVersion), FUpdateLog);
+    WriteLog("Дата редактирования : " + root.ReadAttrStrDef(pv::kRootEditDate), FUpdateLog);
+
+    // From here on the run works as its own user (a different name or
+    // password closes the administrator's connection).
+    dm_.Connect.SetUsername(FParams.UserName);
+    dm_.Connect.SetPassword(FParams.Password);
+    if (!dm_.Connect.Connected()) dm_.Connect.Open();
+
+    if (!dmExportTypes) {
+        dmExportTypes = new TdmExportTypes(&dm_.Connect);
+        FFreeET = true;
+    }
+    dmExportTypes->DocVars.clear();
+    dmExportTypes->FreeVars.clear();
+    dmExportTypes->InvoiceVars.clear();
+    dmExportTypes->CategoryVars.clear();
+    FillFreeVars();
+
+    for (const auto& w : ReadUploadTarget(FParamNode.Raw(), FParams)) WriteLog(w, FUpdateLog);
+    FParams.SInventExtCode = ReadStartInventoryCode(FParamNode.Raw());
+
+    qrDepartment.Open();
+    FParams.Interval = static_cast<int16_t>(FSetupNode.ReadAttrIntDef(pv::kTovInterval));
+    if (FParams.Interval == 0) FParams.Interval = static_cast<int16_t>(dmExportTypes->OrgInterval());
+    FParams.MonthAllign = dmExportTypes->OrgMonthAlign();
+
+    if (TXmlNode n = FParamNode.NodeByName("ВидТовара")) FParams.SMedKinds = n.Value();
+    if (TXmlNode n = FParamNode.NodeByName("ИсключитьККМ")) FParams.SKkmsExclude = n.Value();
+    CheckIdList(FParams.SMedKinds, "списка видов товара (ВидТовара)");
+    CheckIdList(FParams.SKkmsExclude, "списка исключаемых касс (ИсключитьККМ)");
+
+    ReadRunSwitches(FSetupNode.Raw(), FParams);
+    for (const auto& w : ResolveIncompatibleSwitches(FParams)) WriteLog(w, FUpdateLog);
+    const bool checkReports = GoodsReportCheckWanted(FSetupNode.Raw());
+    FParams.IgnoreBad = IgnoreBadReports(FSetupNode.Raw());
+
+    if (FParams.Target == "FTP") FParams.OutPath = TmpDir();
+
+    ResolveDepartments();
+    WarnAboutReturns();
+
+    FDepCount = static_cast<int16_t>(ParseDepList(FParams.SDeps).size());
+    Selection.BuildDeps();
+
+    if (checkReports) TestTO();
+    WriteStartParams(dm_.Connect.Database());
+
+    if (root.ReadAttrStrDef(pv::kRootPatternType) == pv::kTypeByDocuments) {
+        FisExportDoc = true;
+        DoExportDoc();
+        WriteStatus(FIniName, FParams.PatternName, FParams.OutFName, FUpdateLog);
+    } else {
+        DoExport();
+        WriteStatus(FIniName, FParams.PatternName,
+                    FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ", FUpdateLog);
+    }
+}
+
+void TdmExportPattern::FillFreeVars() {
+    TXmlNode other = FParamNode.NodeByName("Прочие");
+    if (!other) return;
+    for (const TXmlNode& el : other.Elements())
+        for (const auto& [name, value] : el.Attributes())
+            DictAdd(dmExportTypes->FreeVars, el.Name() + "_" + name, value);
+}
+
+void TdmExportPattern::ResolveDepartments() {
+    if (FParams.SDeps.empty()) FParams.SDeps = FPattern->Root().ReadAttrStrDef(pv::kRootDeps);
+    // The codes reach SQL text: only integers pass.
+    ParseDepList(FParams.SDeps);
+    if (FParams.UserName != kExsUser) dmExportTypes->TestDepAccess(FParams.SDeps, FUpdateLog);
+    if (FParams.SDeps.empty() || ParseDepList(FParams.SDeps).empty()) throw ELgxError("Список отделов пуст");
+}
+
+void TdmExportPattern::WarnAboutReturns() {
+    qrParams.Open();
+    try {
+        if (FObjXml.find("<ИсключитьВозвраты>Да") != std::string::npos) {
+            WriteLog("Внимание! В Схеме включено исключение возвратов из продаж.", FUpdateLog);
+            WriteLog("   Товарные отчеты должны быть раcсчитаны с параметром \"Выделять возвраты\" "
+                     "(Настройки\\Общие параметры\\Товарные отчеты)",
+                     FUpdateLog);
+            if (!qrParams.IsEmpty() && !qrParams.FBN("TOV_RETURN_SEPARATE").AsBoolean())
+                WriteLog("ВНИМАНИЕ! Отключен параметр \"Выделять возвраты\"!. Данные могут быть некорректны.",
+                         FUpdateLog);
+        }
+    } catch (...) {
+        qrParams.Close();
+        throw;
+    }
+    qrParams.Close();
+}
+
+}  // namespace lgx

@@ -1,0 +1,173 @@
+#include "app/run_settings.h"
+
+#include <charconv>
+
+#include "infra/errors.h"
+
+namespace lgx {
+
+namespace {
+
+constexpr std::string_view kYes = "Да";
+constexpr std::string_view kNo = "Нет";
+
+std::string Attr(pugi::xml_node n, const char* name, std::string_view def = "") {
+    pugi::xml_attribute a = n.attribute(name);
+    return a ? std::string(a.value()) : std::string(def);
+}
+
+bool Switch(pugi::xml_node n, const char* name, std::string_view def) { return Attr(n, name, def) == kYes; }
+
+// The own text of the first child element of that name; empty without one.
+std::string ChildText(pugi::xml_node n, const char* name) {
+    std::string text;
+    for (pugi::xml_node c : n.child(name).children())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    return text;
+}
+
+int AttrInt(pugi::xml_node n, const char* name, int def) {
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a) return def;
+    std::string_view v = a.value();
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    int value = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size())
+        throw ELgxError("'" + std::string(a.value()) + "' is not a valid integer value");
+    return value;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// An optionally negative decimal integer.
+bool ParseIntWord(std::string_view w, int64_t& out) {
+    if (w.empty() || w.size() > 18) return false;
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+    return ec == std::errc() && p == w.data() + w.size();
+}
+
+template <class F>
+void ForEachWord(std::string_view s, F&& f) {
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t comma = s.find(',', start);
+        if (comma == std::string_view::npos) comma = s.size();
+        f(Trim(s.substr(start, comma - start)));
+        start = comma + 1;
+    }
+}
+
+[[noreturn]] void RaiseBadList(std::string_view value, const std::string& what) {
+    throw ELgxError("Неверное значение " + what + ": \"" + std::string(value) +
+                    "\" (ожидаются целые числа через запятую)");
+}
+
+}  // namespace
+
+int16_t GetOutputFrmt(std::string_view Text) {
+    if (Text == "DBF формат") return kFrmtDBF;
+    if (Text == "XML формат 1С ver 8") return kFrmtXML1C8;
+    if (Text == "XLS формат") return kFrmtXLS;
+    if (Text == "TXT формат") return kFrmtTXT;
+    return kFrmtUnknown;
+}
+
+std::vector<std::string> ReadUploadTarget(pugi::xml_node ParamNode, TExpParams& P) {
+    std::vector<std::string> warnings;
+    std::string target = ParamNode.child("Выгрузка") ? ChildText(ParamNode, "Выгрузка") : std::string();
+    if (target != "FTP" && target != "API" && target != "EMAIL") target.clear();
+    if (target == "FTP") {
+        pugi::xml_node ftp = ParamNode.child("FTP");
+        if (ftp) {
+            P.FTP.FtpHost = Attr(ftp, "Host");
+            P.FTP.FtpPort = static_cast<int16_t>(AttrInt(ftp, "Port", 21));
+            P.FTP.FtpUser = Attr(ftp, "User");
+            P.FTP.FtpPassword = Attr(ftp, "Password");
+            P.FTP.FtpDir = Attr(ftp, "Dir");
+        } else {
+            warnings.push_back("Внимание! Ошибка чтения параметров FTP. Выгрузка в локальный каталог.");
+            target.clear();
+        }
+    } else if (target == "API" || target == "EMAIL") {
+        warnings.push_back("Внимание! Метод выгрузки не реализован. Выгрузка в локальный каталог.");
+        target.clear();
+    }
+    P.Target = target;
+    return warnings;
+}
+
+int32_t ReadStartInventoryCode(pugi::xml_node ParamNode) {
+    pugi::xml_node n = ParamNode.child("СтартоваяИнвентаризация");
+    return n ? AttrInt(n, "КодСправочника", -1000) : -1000;
+}
+
+void ReadRunSwitches(pugi::xml_node S, TExpParams& P) {
+    P.DoCalc = Switch(S, "ДорассчитатьНедостающиеТО", kNo);
+    P.DoReCalc = Switch(S, "ПересчитатьВсеТОзаПериод", kNo);
+    P.NotControlDicLink = Switch(S, "НеПроверятьПривязки", kNo);
+    P.SingleDepFile = Switch(S, "ОтдФайлНаОтдел", kNo);
+    P.isControlBorder = Switch(S, "КонтролироватьГраницыПериодаВыгрузки", kNo);
+    P.DetailKKM = Switch(S, "ДетализироватьПоКассам", kYes);
+    P.CombyPaySep = Switch(S, "ВыделитьКомбинированнуюОплату", kNo);
+    P.GiftCardSep = Switch(S, "ВыделитьСуммыОплатПоПодарочнойКарте", kNo);
+    P.ExtDocInfo = Switch(S, "ДопИнфоПоДокументам", kYes);
+    P.ExtDicInfo = Switch(S, "НоменклатураПост", kNo);
+    P.DetailUser = Switch(S, "ДетализироватьПоСотрудникам", kNo);
+    P.ExpenseInvoice = Switch(S, "РасходПоПриходнымНакладным", kNo);
+    P.TO_Meds = Switch(S, "НоменклатураТО", kNo);
+    P.DetailCat = Switch(S, "ДетализироватьПоКатегориям", kNo);
+}
+
+std::vector<std::string> ResolveIncompatibleSwitches(TExpParams& P) {
+    std::vector<std::string> warnings;
+    if (P.ExpenseInvoice) {
+        if (P.TO_Meds) {
+            P.TO_Meds = false;
+            warnings.push_back(
+                "Внимание! \"НоменклатураТО = ВЫКЛ\". Параметр несовместим с \"РасходПоПриходнымНакладным\"");
+        }
+        if (P.DetailCat) {
+            P.DetailCat = false;
+            warnings.push_back(
+                "Внимание! \"ДетализироватьПоКатегориям = ВЫКЛ\". Параметр несовместим с "
+                "\"РасходПоПриходнымНакладным\"");
+        }
+    } else if (P.TO_Meds && P.DetailCat) {
+        P.DetailCat = false;
+        warnings.push_back(
+            "Внимание! \"ДетализироватьПоКатегориям = ВЫКЛ\". Параметр несовместим с \"НоменклатураТО\"");
+    }
+    return warnings;
+}
+
+bool GoodsReportCheckWanted(pugi::xml_node SetupNode) { return Attr(SetupNode, "НеПроверятьТО", kNo) == kNo; }
+
+bool IgnoreBadReports(pugi::xml_node SetupNode) { return Switch(SetupNode, "ИгнорироватьНеактуальностьТО", kNo); }
+
+std::vector<int16_t> ParseDepList(std::string_view SDeps) {
+    std::vector<int16_t> deps;
+    ForEachWord(SDeps, [&](std::string_view w) {
+        if (w.empty()) return;
+        int64_t v = 0;
+        if (!ParseIntWord(w, v) || v < INT16_MIN || v > INT16_MAX) RaiseBadList(SDeps, "списка отделов");
+        deps.push_back(static_cast<int16_t>(v));
+    });
+    return deps;
+}
+
+void CheckIdList(std::string_view Value, const std::string& What, bool AllowEmptyWords) {
+    if (Trim(Value).empty()) return;
+    ForEachWord(Value, [&](std::string_view w) {
+        int64_t v = 0;
+        if (w.empty() ? !AllowEmptyWords : !ParseIntWord(w, v)) RaiseBadList(Value, What);
+    });
+}
+
+}  // namespace lgx

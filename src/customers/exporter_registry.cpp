@@ -1,0 +1,36 @@
+#include "customers/exporter_registry.h"
+
+namespace lgx {
+
+const std::vector<TCustomerExporterInfo>& CustomerExporters() {
+    // Code, module, document-sum query, item query, pharmacy codes, factory.
+    static const std::vector<TCustomerExporterInfo> list = {
+        {5, "TdmBuhTavor", false, false, false, nullptr},
+        {6, "TdmBuhOlvan", false, false, false, nullptr},
+        {7, "TdmBuhGremix", true, false, false, nullptr},
+        {8, "TdmBuhPirsel", false, false, false, nullptr},
+        {9, "TdmBuhDunmar", false, false, true, nullptr},
+        {10, "TdmKestral", true, false, false, nullptr},
+        {11, "TdmBuhVornel", false, false, false, nullptr},
+        {12, "TdmBuhBalmor", true, false, false, nullptr},
+        {13, "TdmBuhSintar", true, true, false, nullptr},
+        {14, "TdmBuhVornelta", false, false, false, nullptr},
+        {15, "TdmBuhFeldin", true, false, false, nullptr},
+        {16, "TdmBuhQuoral", false, false, false, nullptr},
+        {17, "TdmBuhHembra", true, false, false, nullptr},
+        {18, "TdmBuhZelmar", true, false, false, nullptr},
+        {19, "TdmBuhRadvik", false, false, false, nullptr},
+        {20, "TdmBuhTorvil", false, false, false, nullptr},
+        {21, "TdmNemsar", false, false, false, nullptr},
+        {22, "TdmBuhCalvet", false, false, false, nullptr},
+    };
+    return list;
+}
+
+const TCustomerExporterInfo* FindCustomerExporter(int Code) {
+    for (const auto& e : CustomerExporters())
+        if (e.Code == Code) return &e;
+    return nullptr;
+}
+
+}  // namespace lgx

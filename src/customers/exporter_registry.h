@@ -1,0 +1,62 @@
+// The customer exporters, chosen by the export code of a document-wise
+// pattern ("КодВыгрузки"). Each is a module created for one dispatch and freed
+// after it: the run puts the module's SQL into its queries, prepares them,
+// sets the period and department filters and calls DoExport.
+//
+// Every known code has a row in exporter_registry.cpp with the module's name
+// and the queries it uses; an exporter is registered by giving its row the
+// factory that creates the module.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/export_params.h"
+#include "delivery/progress_log.h"
+#include "infra/db/ibc_query.h"
+
+namespace lgx {
+
+// What the run hands to an exporter. The queries hold the exporter's SQL,
+// prepared, with their parameters and macros set, not yet open.
+struct TCustomerExportCall {
+    const TExpParams& Params;
+    TIBCQueryEx* qrData = nullptr;
+    TIBCQueryEx* qrDocSum = nullptr;  // exporters with a document-sum query
+    TIBCQueryEx* qrItem = nullptr;    // exporters with an item query
+    int32_t AptId = 0;                // "КодАптеки" (code 9)
+    int32_t SysId = 0;                // "КодУчётный" (code 9)
+    TExportProgressEvent OnProgress;
+};
+
+class TCustomerExporter {
+public:
+    virtual ~TCustomerExporter() = default;
+    // The lines of the main, document-sum and item queries.
+    virtual std::vector<std::string> GetSQL() const = 0;
+    virtual std::vector<std::string> GetSQLDocSum() const { return {}; }
+    virtual std::vector<std::string> GetSQLItem() const { return {}; }
+    // Writes the output and returns the result text (a text containing
+    // "ОШИБКА" in any case is a failure); FileName receives the file written.
+    // Catches its own errors.
+    virtual std::string DoExport(const TCustomerExportCall& Call, std::string& FileName) = 0;
+};
+
+struct TCustomerExporterInfo {
+    int16_t Code = 0;
+    const char* ModuleName = "";
+    bool UsesDocSum = false;       // qrDocSum gets GetSQLDocSum
+    bool UsesItem = false;         // qrItem gets GetSQLItem
+    bool UsesPharmacyCodes = false;  // "КодАптеки" and "КодУчётный" are required
+    // Creates the module; null while the exporter is not written.
+    std::unique_ptr<TCustomerExporter> (*Create)() = nullptr;
+};
+
+// Every known code in ascending order.
+const std::vector<TCustomerExporterInfo>& CustomerExporters();
+// The row of a code; null for a code that has none.
+const TCustomerExporterInfo* FindCustomerExporter(int Code);
+
+}  // namespace lgx
