@@ -167,6 +167,15 @@ TEST(QueryBuilder, RetailFilters) {
     EXPECT_EQ(p.sel.FObjPayments[1], " and (BL.PAYMENT in (1)) ");
 }
 
+TEST(QueryBuilder, ReceiptCategoriesFollowThePaymentFilter) {
+    PatternSelection p;
+    p.params.DetailCat = true;
+    p.Load({Sale("900", R"(PAYMENTSSTR="1")"), Sale("900")});
+    p.sel.CreateSQL();
+    EXPECT_EQ(p.Macro("BL_PAYMENTSSTR0"), " and (BL.PAYMENT in (1)) ");
+    EXPECT_EQ(p.Macro("BL_PAYMENTSSTR1"), "");
+}
+
 TEST(QueryBuilder, PaymentFilterWithoutReceiptWrapperStopsTheBuild) {
     PatternSelection p;
     p.params.TO_Meds = true;
