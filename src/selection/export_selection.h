@@ -96,6 +96,11 @@ public:
     // lines of each document of each operation whose "Документ" is "ДА".
     void qrDataAfterOpen(TIBCQueryEx& q);
 
+    // Installs a customer exporter's statement: the lines become the query's
+    // text, which is prepared; failures read "Ошибка подготовки запроса :  "
+    // + the query's name + " " + the error.
+    static void SetQr(TIBCQueryEx& q, const std::vector<std::string>& lines);
+
     // --- departments and period ---
     // FDeps from FParams.SDeps: ids in the order written, empty words skipped.
     void BuildDeps();

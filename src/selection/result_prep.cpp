@@ -115,6 +115,16 @@ int64_t TExportSelection::FillData() {
     return int64_t(qrData.RecordCount());
 }
 
+void TExportSelection::SetQr(TIBCQueryEx& q, const std::vector<std::string>& lines) {
+    try {
+        q.ClearSQL();
+        for (const std::string& l : lines) q.AddSQL(l);
+        q.Prepare();
+    } catch (const std::exception& e) {
+        throw ELgxError("Ошибка подготовки запроса :  " + q.Name() + " " + e.what());
+    }
+}
+
 void TExportSelection::ClearBuffSum() { FBuffSum.assign(kSummedColumns.size(), Decimal{0, 2}); }
 
 void TExportSelection::AddTotalRec(TIBCQueryEx& q, bool AtEnd) {

@@ -144,6 +144,18 @@ TEST_F(ResultPrep, SplitStatementIsMergedPartAfterPart) {
     EXPECT_EQ(p.sel.qrData.RecNo(), 1);
 }
 
+TEST_F(ResultPrep, CustomerStatement) {
+    PatternSelection p(&db, &trRead);
+    TExportSelection::SetQr(p.sel.qrData, {"select D.DOC_ID from DOCS D", "where D.DOCDATE between :B_date and :E_date"});
+    EXPECT_EQ(p.sel.qrData.FieldCount(), 1u);
+    try {
+        TExportSelection::SetQr(p.sel.qrData, {"select NO_SUCH from DOCS"});
+        ADD_FAILURE() << "no error";
+    } catch (const ELgxError& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Ошибка подготовки запроса :  qrData "));
+    }
+}
+
 TEST_F(ResultPrep, EmptyStatementFailsToPrepare) {
     PatternSelection p(&db, &trRead);
     EXPECT_THROW(Run(p, {Obj(R"(DOCTYPE="1" DEPSTR="")")}), ELgxError);
