@@ -39,13 +39,7 @@ constexpr const char* kPropValueSQL =
 // Department codes per statement, well below the server's limit for an IN list.
 constexpr size_t kDepBatch = 500;
 
-void Report(const std::string& text, const TUpdateLogEvent& UpdateLog) {
-    // The same rule as WriteLog: the callback when given, else the log.
-    if (UpdateLog)
-        UpdateLog(text);
-    else
-        TLogger::LogStrTime(text);
-}
+void Report(const std::string& text, const TUpdateLogEvent& UpdateLog) { WriteLog(text, UpdateLog); }
 
 // The element's own character data (text and CDATA children).
 std::string OwnText(pugi::xml_node n) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "delivery/progress_log.h"
 #include "infra/db/db_error.h"
 #include "infra/db/ibc_query.h"
 #include "infra/logger.h"
@@ -31,10 +32,7 @@ void ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
     if (p != std::string::npos) s.replace(p, from.size(), to);
 }
 
-void Report(const TPatternLogEvent& log, const std::string& s) {
-    if (log) log(s);
-    else TLogger::LogStrTime(s);
-}
+void Report(const TPatternLogEvent& log, const std::string& s) { WriteLog(s, log); }
 
 std::string ReadFileBytes(const std::string& fileName) {
     errno = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "delivery/progress_log.h"
 #include "infra/db/db_error.h"
 #include "infra/errors.h"
 #include "infra/format.h"
@@ -86,8 +87,7 @@ TGoodsReportControl::TGoodsReportControl(TDbConnection* db, const TExpParams& pa
 }
 
 void TGoodsReportControl::Log(const std::string& text) const {
-    if (FUpdateLog) FUpdateLog(text);
-    else TLogger::LogStrTime(text);
+    WriteLog(text, FUpdateLog);
 }
 
 std::string TGoodsReportControl::DepStr() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "delivery/progress_log.h"
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/logger.h"
@@ -42,8 +43,7 @@ TReferenceChecks::TReferenceChecks(TDbConnection* db, TDbTransaction* trRead) : 
 }
 
 void TReferenceChecks::Log(const std::string& text) const {
-    if (FUpdateLog) FUpdateLog(text);
-    else TLogger::LogStrTime(text);
+    WriteLog(text, FUpdateLog);
 }
 
 void TReferenceChecks::CollectFindings(TIBCQueryEx& qrData, TFindingList& list) const {
