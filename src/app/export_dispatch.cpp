@@ -7,6 +7,7 @@
 #include "infra/format.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_vocabulary.h"
+#include "selection/detail_queries.h"
 
 namespace lgx {
 
@@ -16,6 +17,18 @@ void TdmExportPattern::DoExport() {
     dmExportTypes->SetQrData(&qrData);
     dmExportTypes->SetParserVar("НачальнаяДата", Value(FParams.B_Date));
     dmExportTypes->SetParserVar("КонечнаяДата", Value(FParams.E_Date));
+
+    // Every move of the result loads the record's detail values.
+    TDetailQueries details(&dm_.Connect, FParams, TDetailMaps::Of(*dmExportTypes, Selection.FObjPayments),
+                           &dm_.trRead);
+    details.ClearDocMaps();
+    qrData.AfterScroll = [this, &details](TIBCQueryEx& q) {
+        if (!FisExportDoc) details.AfterScroll(q);
+    };
+    struct DropHandler {
+        TIBCQueryEx& q;
+        ~DropHandler() { q.AfterScroll = nullptr; }
+    } dropHandler{qrData};
 
     std::string Message;
     int64_t Total = 0;

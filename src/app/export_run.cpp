@@ -76,7 +76,16 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     FObjNode = root.NodeByNameEx(pv::kObjects);
     FParamNode = root.NodeByNameEx("ПараметрыВыгрузки");
     FObjXml = FObjNode.WriteToString();
-    Selection.SetPattern(FObjNode.Raw(), FSetupNode.Raw());
+    // The selection finds "ПараметрыВыгрузки" (the grouping) under the root.
+    Selection.SetPattern(FObjNode.Raw(), FSetupNode.Raw(), root.Raw());
+    Selection.SetLogCallback(FUpdateLog);
+    Selection.FProgress = FOnProgress;
+    Selection.FindVarColumn = [](const std::string& name) -> std::optional<std::string> {
+        const TStrDict& bindings = dmExportTypes->FParams();
+        auto it = bindings.find(name);
+        if (it == bindings.end()) return std::nullopt;
+        return it->second;
+    };
 
     WriteLog(root.ReadAttrStrDef(pv::kRootName), FUpdateLog);
     WriteLog("Версия схемы : " + root.ReadAttrStrDef(pv::kRootVersion), FUpdateLog);

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "platform/files.h"
+#include "platform/paths.h"
+
 namespace lgx {
 namespace {
 
@@ -35,6 +38,10 @@ std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& 
         const std::string& a = Args[i];
         if (a.size() != 2 || !IsSwitchChar(a[0]) || std::tolower(static_cast<unsigned char>(a[1])) != 'l') continue;
         if (i + 1 < Args.size() && !Args[i + 1].empty() && !IsSwitchChar(Args[i + 1][0])) return Args[i + 1];
+        // An absolute Linux path starts with the switch character "/": it is
+        // the file when such a file exists.
+        if (i + 1 < Args.size() && kPathDelim == '/' && IsAbsolutePath(Args[i + 1]) && FileExists(Args[i + 1]))
+            return Args[i + 1];
         return std::nullopt;
     }
     return std::nullopt;

@@ -15,7 +15,8 @@ namespace lgx {
 std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args, const std::string& Name);
 
 // The pattern file of the import mode: only an argument that is exactly "-L" or
-// "/L" (any case), followed by an argument that does not start with "-" or "/".
+// "/L" (any case), followed by an argument that does not start with "-" or "/"
+// (on Linux also an absolute path "/..." of an existing file).
 std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args);
 
 }  // namespace lgx

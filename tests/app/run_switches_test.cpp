@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace lgx {
 namespace {
 
@@ -55,6 +57,13 @@ TEST(RunSwitches, FindImportFileSwitch) {
         {{"pat.xml", "-L"}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FindImportFileSwitch(c.args), c.file);
+#if !defined(_WIN32)
+    // An absolute path is the file only when it exists.
+    test::TempDir d;
+    std::string file = d.Write("pat.xml", "<a/>");
+    EXPECT_EQ(FindImportFileSwitch({"-L", file}), file);
+    EXPECT_EQ(FindImportFileSwitch({"-L", file + ".missing"}), std::nullopt);
+#endif
 }
 
 }  // namespace

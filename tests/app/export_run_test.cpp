@@ -1,0 +1,227 @@
+// Whole export runs of the built program against the fixture host database:
+// the import switch, the pattern checks, the settings and the two dispatchers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_process.h"
+#include "infra/ini_file.h"
+
+namespace lgx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pattern with the given root, type, settings attributes, export objects and
+// the inner XML of "ПараметрыВыгрузки".
+struct PatternText {
+    std::string settings;
+    std::string params = "<КодВыгрузки>4</КодВыгрузки>";
+    std::string type = "ПоДокументам";
+    std::string objects;
+    std::string root = "BUHPATTERN";
+    std::string deps = "900";
+    std::string fileName;
+
+    std::string Xml() const {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<" + root +
+               " NAME=\"Тестовая схема\" VERSION=\"1.2\" EDIT_DATE=\"01.03.2024\" DEPS=\"" + deps +
+               "\" PATTERNTYPE=\"" + type + "\" FILENAME=\"" + fileName + "\"><Настройки " + settings +
+               "/><ОбъектыВыгрузки>" + objects + "</ОбъектыВыгрузки><ПараметрыВыгрузки>" + params +
+               "</ПараметрыВыгрузки></" + root + ">";
+    }
+};
+
+class ExportRunTest : public test::AppProcessTest {
+protected:
+    void SetUp() override {
+        AppProcessTest::SetUp();
+        if (IsSkipped()) return;
+        out_ = tmp_ / "out/";
+        tmp_.Write("app/Ledgrix.ini",
+                   "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
+                   "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\n");
+        // The run's user sees every department.
+        Exec("insert into USERS (USER_ID, USER_NAME, LOGIN, ISADMIN) values (1, 'Администратор', 'SYSDBA', 1)");
+    }
+    void Store(const PatternText& p, const std::string& name = "Тест") {
+        Exec("delete from PRINT_FORMS");
+        Exec("insert into PRINT_FORMS (REP_NAME, REP_XML, CREATOR, CHANGE_TIME, DELETED) "
+             "values (:N, :X, 0, current_timestamp, 0)",
+             {Value("Office\\Экспорт в БП\\" + name), Value(p.Xml())});
+    }
+    // Runs with a fresh log and status; returns the log.
+    std::string RunWith(const PatternText& p, const std::string& args = "") {
+        Store(p);
+        fs::remove_all(tmp_.path() / "data");
+        IniFile ini = IniFile::Load(tmp_ / "app/Ledgrix.ini");
+        for (const char* key : {"Схема", "Дата-время выгрузки", "Статус"}) ini.DeleteKey("Результат", key);
+        ini.Save();
+        fs::remove_all(out_);
+        EXPECT_EQ(Run(args), 0);
+        return LogText();
+    }
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(out_, ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+
+    std::string out_;
+};
+
+const char* kNoReports = "НеПроверятьТО=\"Да\"";
+
+TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
+    PatternText p;
+    p.settings = kNoReports;
+    std::string log = RunWith(p);
+    EXPECT_EQ(Status(), "Выполнено ()") << log;
+    EXPECT_EQ(Status("Схема"), "Тест");
+    for (const char* line :
+         {" Режим выгрузки данных.\n", " Тестовая схема\n", " Версия схемы : 1.2\n",
+          " Дата редактирования : 01.03.2024\n", " Выгрузка данных ...\n", " Выгрузка данных :\n",
+          "  формат выгрузки   : Тест\n", "  отделы            : 900\n", " finished successful\n"})
+        EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
+    EXPECT_TRUE(Has(log, "  каталог выгрузки  : " + out_ + "\n")) << log;
+    EXPECT_FALSE(Has(log, "Контроль ТО"));
+    EXPECT_TRUE(OutFiles().empty());
+    EXPECT_TRUE(fs::is_directory(WorkDir() + "Tmp"));
+    EXPECT_TRUE(fs::is_directory(WorkDir() + "Trash"));
+}
+
+TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
+    struct Case {
+        const char* what;
+        PatternText p;
+        const char* args;
+        std::string status;
+    } cases[] = {
+        {"wrong root", {kNoReports, "<КодВыгрузки>4</КодВыгрузки>", "ПоДокументам", "", "OTHERPATTERN"}, "",
+         "Ошибка :  Схема не предназначена для выгрузки данных в БП"},
+        {"no pattern of that name", {kNoReports}, "'/PATTERN:Нет такой'",
+         "Ошибка загрузки шаблона : Не найден шаблон Нет такой"},
+        {"separator in the department list", {kNoReports}, "'/DEPS:900;901'",
+         "Ошибка : Неверное значение списка отделов: \"900;901\" (ожидаются целые числа через запятую)"},
+        {"no departments", {kNoReports, "<КодВыгрузки>4</КодВыгрузки>", "ПоДокументам", "", "BUHPATTERN", ""}, "",
+         "Ошибка : Список отделов пуст"},
+        {"goods kinds that are not numbers", {kNoReports, "<КодВыгрузки>4</КодВыгрузки><ВидТовара>1) or (1=1</ВидТовара>"},
+         "",
+         "Ошибка : Неверное значение списка видов товара (ВидТовара): \"1) or (1=1\" (ожидаются целые числа через "
+         "запятую)"},
+        {"no export code", {kNoReports, ""}, "", "Ошибка : Не найден узел КодВыгрузки"},
+        {"known code without its exporter", {kNoReports, "<КодВыгрузки>5</КодВыгрузки>"}, "",
+         "Данные не выгружены : Ошибка. Выгрузка не реализована : TdmBuhTavor (КодВыгрузки 5)"},
+        {"repeated free setting",
+         {kNoReports, "<КодВыгрузки>4</КодВыгрузки><Прочие><А к=\"1\"/><А к=\"2\"/></Прочие>"}, "",
+         "Ошибка : Duplicates not allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string log = RunWith(c.p, c.args);
+        EXPECT_EQ(Status(), c.status) << log;
+        EXPECT_TRUE(Has(log, " finished by error\n")) << log;
+    }
+}
+
+TEST_F(ExportRunTest, UploadTargetAndWarnings) {
+    const std::string ftpWarn = "Внимание! Ошибка чтения параметров FTP. Выгрузка в локальный каталог.";
+    struct Case {
+        const char* what;
+        std::string params;
+        bool ftp;
+        bool warned;
+    } cases[] = {
+        {"lower case ftp is local", "<Выгрузка>ftp</Выгрузка><FTP Host=\"127.0.0.1\" User=\"u\" Dir=\"/in\"/>",
+         false, false},
+        {"FTP without its element", "<Выгрузка>FTP</Выгрузка>", false, true},
+        {"FTP", "<Выгрузка>FTP</Выгрузка><FTP Host=\"127.0.0.1\" User=\"u\" Dir=\"/in\"/>", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatternText p;
+        p.settings = kNoReports;
+        p.params = "<КодВыгрузки>4</КодВыгрузки>" + c.params;
+        std::string log = RunWith(p);
+        EXPECT_EQ(Status(), "Выполнено ()") << log;
+        EXPECT_EQ(Has(log, ftpWarn), c.warned) << log;
+        EXPECT_EQ(Has(log, "  каталог выгрузки  : " + out_ + "\n"), !c.ftp) << log;
+        EXPECT_EQ(Has(log, "  выгрузка пакетов на FTP сервер u@127.0.0.1 каталог /in ...\n"), c.ftp) << log;
+        // Nothing was written, so nothing is uploaded.
+        EXPECT_EQ(Has(log, " Исходящих файлов 0\n"), c.ftp) << log;
+    }
+}
+
+TEST_F(ExportRunTest, GoodsReportCheckRunsOnlyForNetOrWithoutTheAttribute) {
+    struct Case {
+        const char* settings;
+        bool checked;
+    } cases[] = {
+        {"НеПроверятьТО=\"Да\"", false},
+        {"НеПроверятьТО=\"нет\"", false},
+        {"НеПроверятьТО=\"Нет\"", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        PatternText p;
+        p.settings = c.settings;
+        std::string log = RunWith(p);
+        EXPECT_EQ(Has(log, " Контроль ТО\n"), c.checked) << log;
+    }
+}
+
+TEST_F(ExportRunTest, AllThreeIncompatibleSwitchesOnGiveTwoWarnings) {
+    PatternText p;
+    p.settings = std::string(kNoReports) +
+                 " РасходПоПриходнымНакладным=\"Да\" НоменклатураТО=\"Да\" ДетализироватьПоКатегориям=\"Да\"";
+    std::string log = RunWith(p);
+    EXPECT_TRUE(Has(log, "Внимание! \"НоменклатураТО = ВЫКЛ\". Параметр несовместим с \"РасходПоПриходнымНакладным\"\n"));
+    EXPECT_TRUE(Has(log,
+                    "Внимание! \"ДетализироватьПоКатегориям = ВЫКЛ\". Параметр несовместим с "
+                    "\"РасходПоПриходнымНакладным\"\n"));
+    EXPECT_FALSE(Has(log, "Параметр несовместим с \"НоменклатураТО\""));
+    EXPECT_EQ(Status(), "Выполнено ()") << log;
+}
+
+TEST_F(ExportRunTest, EmptyWordsOfTheDepartmentListAreSkipped) {
+    // EXS_USER skips the access check, which takes only plain lists.
+    tmp_.Write("app/Ledgrix.ini",
+               "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
+               "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\n");
+    PatternText p;
+    p.settings = kNoReports;
+    std::string log = RunWith(p, "/DEPS:900,,901");
+    EXPECT_TRUE(Has(log, "  отделы            : 900,,901\n")) << log;
+    EXPECT_EQ(Status(), "Выполнено ()") << log;
+}
+
+TEST_F(ExportRunTest, ImportSwitchForms) {
+    std::string file = tmp_.Write("Импорт.xml", PatternText{kNoReports}.Xml());
+    struct Case {
+        std::string args;
+        bool imports;
+    } cases[] = {
+        {"-L '" + file + "'", true},
+        {"/l '" + file + "'", true},
+        {"-L '" + file + ".missing'", false},  // a name that does not exist runs an export
+        {"-Lx '" + file + "'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Exec("delete from PRINT_FORMS");
+        fs::remove_all(tmp_.path() / "data");
+        Exec("insert into PRINT_FORMS (REP_NAME, REP_XML, CREATOR, DELETED) values ('x', '<a/>', 0, 0)");
+        EXPECT_EQ(Run(c.args), 0);
+        std::string log = LogText();
+        EXPECT_EQ(Has(log, "Режим загрузки схемы"), c.imports) << log;
+        EXPECT_EQ(Has(log, "Режим выгрузки данных."), !c.imports) << log;
+        if (c.imports) EXPECT_TRUE(Has(log, " finished successful\n")) << log;
+    }
+}
+
+}  // namespace
+}  // namespace lgx
