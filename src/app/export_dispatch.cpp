@@ -76,13 +76,7 @@ void TdmExportPattern::DoExport() {
 
 void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines) {
     Q.Close();
-    Q.ClearSQL();
-    for (const auto& line : Lines) Q.AddSQL(line);
-    try {
-        Q.Prepare();
-    } catch (const std::exception& e) {
-        throw ELgxError("Ошибка подготовки запроса :  " + Q.Name() + " " + e.what());
-    }
+    TExportSelection::SetQr(Q, Lines);
 }
 
 void TdmExportPattern::DoExportDoc() {

@@ -1,6 +1,6 @@
 // Whole runs of the built Ledgrix: a copy of the executable in a temporary
 // folder with its Ledgrix.ini and a "ZrvDB.ini" that points at a host
-// database of its own (the hostdb schema and fixture, embedded engine).
+// database of its own (a generated one, embedded engine).
 #pragma once
 
 #include <stdlib.h>
@@ -25,36 +25,25 @@ namespace lgx::test {
 
 namespace fs = std::filesystem;
 
-inline std::string SourceDir() {
-    const char* e = std::getenv("LGX_SOURCE_DIR");
-    return e && *e ? e : LGX_SOURCE_DIR;
-}
-
-// The schema and fixture database, built once per build folder (again when a
-// schema script changes) under a private name and renamed into place.
+// The generated host database (hostdb-gen, scale 1: the fixture departments
+// 900 and 901 and a chain with a month of documents and goods reports), made
+// once per build folder (again when the generator is rebuilt) under a private
+// name and renamed into place. Empty when the generator is not built.
 inline std::string AppHostDbTemplate() {
-    fs::path source = SourceDir();
+    fs::path gen = fs::path(LGX_BINARY_DIR) / "hostdb-gen";
     fs::path dir = fs::path(LGX_BINARY_DIR) / "test-data";
     fs::path tpl = dir / "app_hostdb.fdb";
     std::error_code ec;
-    bool fresh = fs::exists(tpl, ec);
-    if (fresh) {
-        auto built = fs::last_write_time(tpl, ec);
-        for (const auto& e : fs::directory_iterator(source / "hostdb" / "schema"))
-            if (fs::last_write_time(e.path(), ec) > built) fresh = false;
-        if (fs::last_write_time(source / "hostdb" / "fixture.sql", ec) > built) fresh = false;
+    if (!fs::exists(gen, ec)) return {};
+    if (fs::exists(tpl, ec) && fs::last_write_time(tpl, ec) > fs::last_write_time(gen, ec)) return tpl.string();
+    fs::create_directories(dir);
+    fs::path tmp = dir / ("app_hostdb." + std::to_string(::getpid()) + ".fdb");
+    std::string cmd = "'" + gen.string() + "' --db '" + tmp.string() + "' --scale 1 --seed 1 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        fs::remove(tmp, ec);
+        throw std::runtime_error("hostdb-gen failed: " + cmd);
     }
-    if (!fresh) {
-        fs::create_directories(dir);
-        fs::path tmp = dir / ("app_hostdb." + std::to_string(::getpid()) + ".fdb");
-        std::string cmd = "'" + (source / "hostdb" / "make-schema-db.sh").string() + "' '" + tmp.string() +
-                          "' --fixture >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) {
-            fs::remove(tmp, ec);
-            throw std::runtime_error("make-schema-db.sh failed");
-        }
-        fs::rename(tmp, tpl);
-    }
+    fs::rename(tmp, tpl);
     return tpl.string();
 }
 
@@ -67,8 +56,10 @@ protected:
         fs::create_directories(tmp_ / "tmp");
         exe_ = tmp_ / "app/Ledgrix";
         fs::copy_file(built_, exe_);
+        std::string tpl = AppHostDbTemplate();
+        if (tpl.empty()) GTEST_SKIP() << "build the hostdb-gen target first";
         db_ = tmp_ / "host.fdb";
-        fs::copy_file(AppHostDbTemplate(), db_);
+        fs::copy_file(tpl, db_);
         WriteZrvIni("");
         tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=x\n");
     }

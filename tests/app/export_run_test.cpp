@@ -1,4 +1,4 @@
-// Whole export runs of the built program against the fixture host database:
+// Whole export runs of the built program against a generated host database:
 // the import switch, the pattern checks, the settings and the two dispatchers.
 #include <gtest/gtest.h>
 
@@ -41,8 +41,6 @@ protected:
         tmp_.Write("app/Ledgrix.ini",
                    "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
                    "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\n");
-        // The run's user sees every department.
-        Exec("insert into USERS (USER_ID, USER_NAME, LOGIN, ISADMIN) values (1, 'Администратор', 'SYSDBA', 1)");
     }
     void Store(const PatternText& p, const std::string& name = "Тест") {
         Exec("delete from PRINT_FORMS");
@@ -221,6 +219,49 @@ TEST_F(ExportRunTest, ImportSwitchForms) {
         EXPECT_EQ(Has(log, "Режим выгрузки данных."), !c.imports) << log;
         if (c.imports) EXPECT_TRUE(Has(log, " finished successful\n")) << log;
     }
+}
+
+TEST_F(ExportRunTest, XmlFormatSelectsAndChecksButWritesNothing) {
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "XML формат 1С ver 8";
+    p.objects = "<Приход DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "";
+    std::string log = RunWith(p);
+    EXPECT_TRUE(Has(log, "   Отобрано записей ")) << log;
+    EXPECT_TRUE(Has(log, " Идёт процесс выгрузки ...\n")) << log;
+    EXPECT_TRUE(Has(log, " Выгрузка не реализована\n")) << log;
+    EXPECT_EQ(Status().rfind("Выполнено ( Выгружено ", 0), 0u) << Status() << "\n" << log;
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(ExportRunTest, TextFileOfTheSelectedDocuments) {
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "TXT формат";
+    p.fileName = "docs.txt";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
+    std::string log = RunWith(p);
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"docs.txt"}) << log;
+    std::string text = test::ReadFileText(out_ + "docs.txt");
+    EXPECT_NE(text.find(";900"), std::string::npos) << text;
+    EXPECT_EQ(Status().rfind("Выполнено (" + out_ + "docs.txt Выгружено ", 0), 0u) << Status() << "\n" << log;
+}
+
+TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
+    PatternText p;
+    p.settings = std::string(kNoReports) + " ОтдФайлНаОтдел=\"Да\"";
+    p.type = "TXT формат";
+    p.fileName = "dep_[ОтделИД].txt";
+    p.deps = "900,901,1";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900,1\"><Операция/></Приход>";
+    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
+    std::string log = RunWith(p);
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"dep_1.txt", "dep_900.txt"})) << log;
+    EXPECT_EQ(Status(), "Данные не выгружены : Ошибка. Нет данных для выгрузки. Файл сформирован успешно " + out_ +
+                            "dep_1.txt")
+        << log;
 }
 
 }  // namespace
