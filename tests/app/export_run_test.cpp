@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app_process.h"
+#include "delivery/ftp_test_server.h"
 #include "infra/ini_file.h"
 
 namespace lgx {
@@ -262,6 +263,33 @@ TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
     EXPECT_EQ(Status(), "Данные не выгружены : Ошибка. Нет данных для выгрузки. Файл сформирован успешно " + out_ +
                             "dep_1.txt")
         << log;
+}
+
+TEST_F(ExportRunTest, FtpTargetUploadsFromTmpAndMovesToTrash) {
+    test::FtpServer server;
+    fs::create_directories(server.root() / "in");
+    // A file of an earlier run that never got uploaded is discarded.
+    tmp_.Write("data/ZRV/Ledgrix/Tmp/old.txt", "stale");
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "TXT формат";
+    p.fileName = "docs.txt";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "<Выгрузка>FTP</Выгрузка><FTP Host=\"127.0.0.1\" Port=\"" + std::to_string(server.port()) +
+               "\" User=\"" + test::FtpServer::kUser + "\" Password=\"" + test::FtpServer::kPass +
+               "\" Dir=\"/in\"/><Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
+    Store(p);
+    EXPECT_EQ(Run(""), 0);
+    std::string log = LogText();
+    const std::string tmpDir = WorkDir() + "Tmp/";
+    EXPECT_EQ(Status().rfind("Выполнено (" + tmpDir + "docs.txt Выгружено ", 0), 0u) << Status() << "\n" << log;
+    EXPECT_TRUE(Has(log, " Исходящих файлов 1\n")) << log;
+    EXPECT_TRUE(Has(log, " Выгружено файлов 1\n")) << log;
+    EXPECT_NE(test::ReadFileText((server.root() / "in/docs.txt").string()).find(";900"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmpDir));
+    EXPECT_TRUE(fs::exists(WorkDir() + "Trash/docs.txt"));
+    EXPECT_FALSE(fs::exists(WorkDir() + "Trash/old.txt"));
+    EXPECT_FALSE(Has(log, test::FtpServer::kPass)) << "the FTP password stays out of the log";
 }
 
 }  // namespace

@@ -208,6 +208,20 @@ TEST(UpdateSignature, KeyTextAndVerification) {
     EXPECT_FALSE(VerifyUpdateSignature(data, "", k.pk));
 }
 
+TEST(UpdateSignature, SigningScriptMakesSignaturesTheProgramAccepts) {
+    if (std::system("openssl version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
+    test::TempDir d;
+    const std::string script = std::string(LGX_SOURCE_DIR) + "/scripts/sign-build.sh";
+    const std::string key = d / "key.pem", build = d.Write("Ledgrix", std::string("build bytes\0\1", 13));
+    ASSERT_EQ(std::system(("bash '" + script + "' keygen '" + key + "' > '" + (d / "pub") + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("bash '" + script + "' sign '" + key + "' '" + build + "'").c_str()), 0);
+    auto pub = ParseUpdatePublicKey(test::ReadFileText(d / "pub").substr(0, 64));
+    ASSERT_TRUE(pub.has_value());
+    std::string sig = test::ReadFileText(build + ".sig");
+    EXPECT_TRUE(VerifyUpdateSignature(test::ReadFileText(build), sig, *pub));
+    EXPECT_FALSE(VerifyUpdateSignature("other bytes", sig, *pub));
+}
+
 TEST(SelfUpdateSwap, FailedMoveIntoPlaceRestoresTheRunningBuild) {
     test::TempDir d;
     std::string p = d.Write("Ledgrix", "running build");
