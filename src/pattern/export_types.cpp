@@ -203,6 +203,8 @@ int TdmExportTypes::GetOperId(pugi::xml_node docNode) {
 void TdmExportTypes::TestDepAccess(std::string& SDeps, const TUpdateLogEvent& UpdateLog) {
     if (Trim(SDeps).empty()) return;
     std::vector<std::string> words = SplitCommas(SDeps);
+    // Empty words between adjacent commas name no department ("1001,,1002").
+    std::erase_if(words, [](const std::string& w) { return w.empty(); });
     std::vector<int32_t> codes;
     codes.reserve(words.size());
     for (const std::string& w : words) {

@@ -55,6 +55,8 @@ TEST_F(DepAccessTest, RestrictedUserKeepsHisDepartments) {
         {"901,900", "900", {"ВНИМАНИЕ!", "   901 Склад Эталон : Нет прав на отдел"}},
         {"900", "900", {}},
         {" 900 , 900", "900,900", {}},
+        {"900,,901", "900", {"ВНИМАНИЕ!", "   901 Склад Эталон : Нет прав на отдел"}},  // empty words name nothing
+        {"900,", "900", {}},
         {"901", "", {"ВНИМАНИЕ!", "   901 Склад Эталон : Нет прав на отдел"}},
         {"77777,88888", "77777,88888", {}},  // nothing found: the list stays
         {"", "", {}},
@@ -74,7 +76,7 @@ TEST_F(DepAccessTest, AdministratorSeesEveryDepartmentAndAnUnknownUserNone) {
 }
 
 TEST_F(DepAccessTest, CodesThatAreNotIntegersNeverReachTheDatabase) {
-    for (const char* deps : {"900,abc", "900) or (1=1", "900;delete from USERS", "900,,901", "900,", "9000000000"}) {
+    for (const char* deps : {"900,abc", "900) or (1=1", "900;delete from USERS", "9000000000"}) {
         try {
             Check("LGX_LIMITED", deps);
             ADD_FAILURE() << "accepted " << deps;
