@@ -1,5 +1,6 @@
 // Run: the sequence of one export run, from the parameters to the upload.
 #include "app/export_pattern.h"
+#include "app/terminal_progress.h"
 #include "app/run_settings.h"
 #include "app/run_switches.h"
 #include "delivery/ftp_upload.h"
@@ -62,6 +63,8 @@ void TdmExportPattern::LoadPattern(const std::string& FileName) {
 }
 
 void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
+    // A person watching a terminal sees a progress line; logs and scheduled runs do not.
+    if (!FOnProgress) FOnProgress = MakeTerminalProgress();
     WriteLog("Режим выгрузки данных.", FUpdateLog);
     PatternManager.SetFolder(kExportPatternFolder);
     ReadIni(Args);
