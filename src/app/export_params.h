@@ -17,6 +17,9 @@ struct TParamsFTP {
     std::string FtpUser;
     std::string FtpPassword;
     std::string FtpDir;
+    // Seconds between two upload attempts of a file: the program INI's
+    // "PARAMS" key "FTP_RETRY_DELAY", 10 when missing or not a number.
+    int FtpRetryDelaySec = 10;
 };
 
 struct TExpParams {

@@ -40,7 +40,9 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
         RunSteps(Args);
         Result = FParams.SingleDepFile ? std::string() : FParams.OutFName;
         if (FParams.Target == "FTP") {
-            CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog);
+            TFtpUploadOptions upload;
+            upload.RetryDelayMs = int64_t{FParams.FTP.FtpRetryDelaySec} * 1000;
+            CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog, upload);
             MoveDir(TmpDir(), TrashDir());
         }
     } catch (const std::exception& e) {

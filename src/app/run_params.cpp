@@ -41,6 +41,8 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     P.TypeId = TypeIdOf(ini.ReadString("PARAMS", "TYPE_ID"));
     P.TypeV1 = ini.ReadString("PARAMS", "TYPE_V1");
     P.TypeV2 = ini.ReadString("PARAMS", "TYPE_V2");
+    if (auto delay = TryStrToInt(ini.ReadString("PARAMS", "FTP_RETRY_DELAY")); delay && *delay >= 0 && *delay <= 3600)
+        P.FTP.FtpRetryDelaySec = static_cast<int>(*delay);
     P.SDeps.clear();
     // Each line names a department as its key; a line without "=" is the code alone.
     for (const std::string& line : ini.ReadSectionValues("DEPS")) {

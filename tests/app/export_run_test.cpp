@@ -292,5 +292,33 @@ TEST_F(ExportRunTest, FtpTargetUploadsFromTmpAndMovesToTrash) {
     EXPECT_FALSE(Has(log, test::FtpServer::kPass)) << "the FTP password stays out of the log";
 }
 
+TEST_F(ExportRunTest, FailedUploadKeepsTheFilesInTmpAndRecordsTheFailure) {
+    tmp_.Write("app/Ledgrix.ini",
+               "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
+               "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\nFTP_RETRY_DELAY=0\n");
+    // A port that was free a moment ago: every connection is refused.
+    int port;
+    {
+        test::FtpServer probe;
+        port = probe.port();
+    }
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "TXT формат";
+    p.fileName = "docs.txt";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "<Выгрузка>FTP</Выгрузка><FTP Host=\"127.0.0.1\" Port=\"" + std::to_string(port) +
+               "\" User=\"u\" Password=\"secret-pw\" Dir=\"/in\"/><Документы>[ДокНом];[ОтделИД]</Документы>";
+    Store(p);
+    EXPECT_EQ(Run(""), 0);
+    std::string log = LogText();
+    // The status of the export, written before the upload, is replaced by the failure.
+    EXPECT_EQ(Status(), "Ошибка выгрузки файлов : Всего 1, выгружено 0, ошибок 1") << log;
+    EXPECT_TRUE(fs::exists(WorkDir() + "Tmp/docs.txt")) << "a file not uploaded stays in Tmp";
+    EXPECT_FALSE(fs::exists(WorkDir() + "Trash/docs.txt"));
+    EXPECT_TRUE(Has(log, "finished by error")) << log;
+    EXPECT_FALSE(Has(log, "secret-pw")) << "the FTP password stays out of the log";
+}
+
 }  // namespace
 }  // namespace lgx
