@@ -1,0 +1,63 @@
+// The demo patterns imported with "-L" and exported through the program on the
+// generated host database, the files read back by a reader nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app_process.h"
+
+namespace lgx::test {
+namespace {
+
+class DemoExportTest : public AppProcessTest {
+protected:
+    // Imports the demo pattern, exports March 2024 of departments 1, 2 and 4
+    // with it; returns the status.
+    std::string ImportAndExport(const std::string& pattern) {
+        const std::string file = std::string(LGX_SOURCE_DIR) + "/demo/patterns/" + pattern + ".xml";
+        EXPECT_EQ(Run("-L '" + file + "'"), 0);
+        tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nPATTERN=" + pattern +
+                                          "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\nOUTDIR=" + out() +
+                                          "\n[DEPS]\n1\n2\n4\n");
+        EXPECT_EQ(Run(""), 0);
+        return Status();
+    }
+    std::string out() const { return tmp_ / "out/"; }
+
+    // Runs a Python snippet with Debian's interpreter; returns what it printed.
+    static std::string Python(const std::string& code) {
+        std::string cmd = "/usr/bin/python3 -c \"" + code + "\" 2>&1";
+        std::string text;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+            pclose(p);
+        }
+        return text;
+    }
+};
+
+TEST_F(DemoExportTest, TextPatternWritesTheWholeMonth) {
+    const std::string status = ImportAndExport("Бухгалтерия_TXT");
+    const std::string file = out() + "obor_20240301_20240331.txt";
+    EXPECT_EQ(status.rfind("Выполнено (" + file + " Выгружено ", 0), 0u) << status << "\n" << LogText();
+    const std::string text = ReadFileText(file);
+    // Windows-1251: "ОБОРОТЫ" is CE C1 CE D0 CE D2 DB, lines end with CR LF.
+    EXPECT_EQ(text.rfind("\xCE\xC1\xCE\xD0\xCE\xD2\xDB", 0), 0u);
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+}
+
+TEST_F(DemoExportTest, SpreadsheetPatternIsReadBackByXlrd) {
+    const std::string status = ImportAndExport("Реестр_XLS");
+    const std::string file = out() + "reestr_20240301-20240331.xls";
+    ASSERT_EQ(status.rfind("Выполнено (" + file + " Выгружено ", 0), 0u) << status << "\n" << LogText();
+    const std::string rows = status.substr(status.find("Выгружено ") + std::string("Выгружено ").size());
+    const std::string read = Python("import xlrd; s = xlrd.open_workbook('" + file +
+                                    "').sheet_by_index(0); print(s.name, s.nrows - 3, s.cell_value(2, 0))");
+    // The header is row 3; every exported record is one row below it.
+    EXPECT_EQ(read, "Реестр " + rows.substr(0, rows.find(' ')) + " Код операции\n") << read;
+}
+
+}  // namespace
+}  // namespace lgx::test
