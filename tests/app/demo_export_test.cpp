@@ -13,12 +13,12 @@ class DemoExportTest : public AppProcessTest {
 protected:
     // Imports the demo pattern, exports March 2024 of departments 1, 2 and 4
     // with it; returns the status.
-    std::string ImportAndExport(const std::string& pattern) {
+    std::string ImportAndExport(const std::string& pattern, const std::string& deps = "1\n2\n4\n") {
         const std::string file = std::string(LGX_SOURCE_DIR) + "/demo/patterns/" + pattern + ".xml";
         EXPECT_EQ(Run("-L '" + file + "'"), 0);
         tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nPATTERN=" + pattern +
                                           "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\nOUTDIR=" + out() +
-                                          "\n[DEPS]\n1\n2\n4\n");
+                                          "\n[DEPS]\n" + deps);
         EXPECT_EQ(Run(""), 0);
         return Status();
     }
@@ -57,6 +57,20 @@ TEST_F(DemoExportTest, SpreadsheetPatternIsReadBackByXlrd) {
                                     "').sheet_by_index(0); print(s.name, s.nrows - 3, s.cell_value(2, 0))");
     // The header is row 3; every exported record is one row below it.
     EXPECT_EQ(read, "Реестр " + rows.substr(0, rows.find(' ')) + " Код операции\n") << read;
+}
+
+TEST_F(DemoExportTest, DbfPatternIsReadBackByDbfread) {
+    // The demo chain leaves one supplier without INN on purpose; this pattern
+    // checks INN, so the run would stop at the reference check.
+    Exec("update PARTNERS set INN = '7700000000' where INN is null or INN = ''");
+    const std::string status = ImportAndExport("Бухгалтерия_DBF", "1\n");
+    const std::string file = out() + "oper_010324.dbf";
+    ASSERT_EQ(status.rfind("Выполнено (" + file + " Выгружено ", 0), 0u) << status << "\n" << LogText();
+    const std::string read = Python("import dbfread; t = dbfread.DBF('" + file +
+                                    "', encoding='cp866'); r = list(t); print(len(r) > 0, ','.join(t.field_names), "
+                                    "r[0]['DEP_ID'], r[0]['DEP_CODE'])");
+    EXPECT_EQ(read, "True OPER,KODOP,DOCNO,DOCDATE,DEP_ID,DEP_CODE,PARTNER,INN,NDS,SSUM,SNDS,RSUM,RNDS,COMMENT 1 О0001\n")
+        << read;
 }
 
 }  // namespace
