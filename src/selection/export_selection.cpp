@@ -1,5 +1,6 @@
 #include "selection/export_selection.h"
 
+#include "delivery/progress_log.h"
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/logger.h"
@@ -27,8 +28,7 @@ void TExportSelection::SetPattern(pugi::xml_node objNode, pugi::xml_node setupNo
 }
 
 void TExportSelection::Log(const std::string& text) const {
-    if (FUpdateLog) FUpdateLog(text);
-    else TLogger::LogStrTime(text);
+    WriteLog(text, FUpdateLog);
 }
 
 bool TExportSelection::IsIncluded(pugi::xml_node obj) const {
