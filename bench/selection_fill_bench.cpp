@@ -1,0 +1,198 @@
+// The cost of our selection over the database's own work, on a month of a
+// generated chain:
+//  1. FillData of a pattern with ten operations under item detail (the
+//     statement splits after the ninth operation, the second part is merged,
+//     document total rows are added) against the same final statements with
+//     the same parameters fetched by a bare OO API loop in the same run;
+//  2. the per-row detail values with the extended document information on:
+//     rows/s, and how often the document-level queries ran against the
+//     number of documents the rows belong to.
+//
+//   bench_selection_fill_bench  LGX_BENCH_HOSTDB  an existing generated database (used read-only)
+//                               LGX_BENCH_SCALE   else one is generated (default 2)
+//                               LGX_BENCH_DETAIL_ROWS  rows walked for the detail values (default 300000)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <pugixml.hpp>
+#include <unistd.h>
+
+#include "infra/db/connection.h"
+#include "infra/db/transaction.h"
+#include "infra/format.h"
+#include "pattern/variable_dictionary.h"
+#include "selection/detail_queries.h"
+#include "selection/export_selection.h"
+#include "support/bare_fetch.h"
+
+using namespace lgx;
+
+namespace {
+
+double Since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+long EnvLong(const char* name, long def) {
+    const char* e = std::getenv(name);
+    return e && *e ? std::atol(e) : def;
+}
+
+// Ten operations: the document kinds of the chain, each with a total row per
+// document, and the retail receipts split by payment kind.
+std::string TenOperations(const std::string& deps) {
+    const std::string d = "DEPSTR=\"" + deps + "\"";
+    std::string xml = "<P><Настройки/><ОбъектыВыгрузки>";
+    for (const char* t : {"1", "3", "11", "13", "20", "16", "6", "12"})
+        xml += std::string("<Объект DOCTYPE=\"") + t + "\" " + d +
+               "><Операция Документ=\"ДА\" ДокументСуммы=\"ДА\"/></Объект>";
+    for (const char* pay : {"1", "2"})
+        xml += std::string("<Объект DOCTYPE=\"40\" PAYMENTSSTR=\"") + pay + "\" " + d + "><Операция/></Объект>";
+    return xml + "</ОбъектыВыгрузки><ПараметрыВыгрузки/></P>";
+}
+
+struct Selection {
+    TExpParams params;
+    pugi::xml_document pat;
+    std::unique_ptr<TExportSelection> sel;
+
+    Selection(TDbConnection& db, TDbTransaction& tr, const std::string& deps) {
+        params.SDeps = deps;
+        params.TO_Meds = true;
+        params.ExtDocInfo = true;
+        params.CombyPaySep = true;
+        params.B_Date = EncodeDate(2024, 3, 1);
+        params.E_Date = EncodeDate(2024, 3, 31);
+        pat.load_string(TenOperations(deps).c_str());
+        sel = std::make_unique<TExportSelection>(&db, params, &tr);
+        sel->SetLogCallback([](const std::string&) {});
+        sel->SetPattern(pat.child("P").child("ОбъектыВыгрузки"), pat.child("P").child("Настройки"), pat.child("P"));
+        sel->FindVarColumn = [](const std::string& n) -> std::optional<std::string> {
+            if (n == "ОбъектИД") return "OBJ_ID";
+            if (n == "ДокИДПартии") return "IDOC_ID";
+            if (n == "ДокИтог") return "DOC_TOTAL";
+            return std::nullopt;
+        };
+        sel->CreateSQL();
+        sel->prepareData();
+        sel->BuildDeps();
+        sel->ClearDepsParam();
+        for (auto& dep : sel->FDeps) sel->SetDepsParam(std::to_string(dep.DepId));
+        sel->FixDepsParamStr();
+    }
+};
+
+void FillAgainstBare(TDbConnection& db, TDbTransaction& tr, Selection& s) {
+    TExportSelection& sel = *s.sel;
+    std::printf("ten operations, item detail: statement split in two (%s), %zu + %zu bytes\n",
+                sel.FMultyQuery ? "yes" : "no", sel.qrData.FinalSQL().size(), sel.qrDataExt.FinalSQL().size());
+    // A first fill reads the pages into the cache, so both loops after it see the same cache.
+    sel.FillData();
+    sel.qrData.Close();
+
+    auto t0 = std::chrono::steady_clock::now();
+    const int64_t rows = sel.FillData();
+    const double fill = Since(t0);
+    int64_t totals = 0;
+    for (sel.qrData.First(); !sel.qrData.Eof(); sel.qrData.Next())
+        if (sel.qrData.FieldByName("DOC_TOTAL").AsInteger() == 2) ++totals;
+    sel.qrData.First();
+
+    // The bare loop binds the same parameter values FillData left on the queries.
+    bench::BareFetchResult bare = bench::BareFetch(db, tr, sel.qrData);
+    if (sel.FMultyQuery) {
+        bench::BareFetchResult ext = bench::BareFetch(db, tr, sel.qrDataExt);
+        bare.rows += ext.rows;
+        bare.seconds += ext.seconds;
+    }
+    std::printf("  FillData:   %lld rows (%lld of them document totals) in %.2f s, %.0f rows/s\n", (long long)rows,
+                (long long)totals, fill, rows / fill);
+    std::printf("  bare fetch: %zu rows in %.2f s, %.0f rows/s\n", bare.rows, bare.seconds, bare.rows / bare.seconds);
+    std::printf("  FillData / bare fetch: %.2f (goal <= 1.2)\n", fill / bare.seconds);
+}
+
+void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limit) {
+    TIBCQueryEx& q = s.sel->qrData;
+    TExportVariables vars;
+    std::map<int, std::string> payments = s.sel->FObjPayments;
+    TDetailQueries det(&db, s.params, {vars.DocVars, vars.InvoiceVars, vars.CategoryVars, vars.LineVars, payments}, &tr);
+    det.ClearDocMaps();
+    const char* docLevel[] = {"qrDocParams", "qrSuplParams", "qrRetParams", "qrCorrectParams",
+                              "qrKKMParams", "qrGiftSum",    "qrSmenParams", "qrOptRetParams"};
+    long rows = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (q.First(); !q.Eof() && rows < limit; q.Next(), ++rows) det.AfterScroll(q);
+    const double secs = Since(t0);
+    // The documents the walked rows belong to: runs of one DOC_ID. Rows without
+    // a document id (day totals of receipts) reload the document values on
+    // every row, as the reload rule wants.
+    long documents = 0, noDocRows = 0, n = 0;
+    std::string lastDoc;
+    for (q.First(); !q.Eof() && n < limit; q.Next(), ++n) {
+        const std::string doc = q.FieldByName("DOC_ID").AsString();
+        if (doc.empty()) ++noDocRows;
+        else if (doc != lastDoc) ++documents;
+        lastDoc = doc;
+    }
+    long docOpens = 0;
+    for (const char* name : docLevel) docOpens += det.Query(name)->Opens();
+    const long loads = det.Query("qrDocParams")->Opens();  // opened on every document load
+    std::printf("detail values with the extended document information, first %ld rows:\n", rows);
+    std::printf("  %.2f s, %.0f rows/s, %.1f us/row\n", secs, rows / secs, secs * 1e6 / rows);
+    std::printf("  %ld documents in %ld rows, %ld rows without a document id\n", documents, rows - noDocRows,
+                noDocRows);
+    std::printf("  document loads %ld = documents + rows without an id: %s; document-level queries opened %ld "
+                "times (%.3f per row)\n",
+                loads, loads == documents + noDocRows ? "yes" : "NO", docOpens, double(docOpens) / rows);
+}
+
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    const int scale = int(EnvLong("LGX_BENCH_SCALE", 2));
+    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
+    fs::path dir = fs::temp_directory_path() / ("lgx_fillbench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = reuse && *reuse ? reuse : (dir / "host.fdb").string();
+    if (!(reuse && *reuse)) {
+        std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db " + path + " --scale " +
+                          std::to_string(scale) + " --hostdb " + LGX_SOURCE_DIR + "/hostdb > /dev/null";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "hostdb-gen failed\n");
+            return 1;
+        }
+    }
+    int rc = 0;
+    try {
+        TDbConnection db;
+        db.SetServer(TDbConnection::kEmbedded);
+        db.SetDatabase(path);
+        db.SetUsername("SYSDBA");
+        TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
+        db.SetDefaultTransaction(&tr);
+        db.Open();
+        // Every department of the chain (the fixture's 900 and 901 included).
+        TIBCQueryEx list(&db);
+        list.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
+        list.Open();
+        std::string deps;
+        int nDeps = 0;
+        for (; !list.Eof(); list.Next(), ++nDeps) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
+        list.Close();
+        std::printf("%s: %d departments, March 2024\n", path.c_str(), nDeps);
+        Selection s(db, tr, deps);
+        FillAgainstBare(db, tr, s);
+        DetailValues(db, tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", 300000));
+        s.sel.reset();
+        db.Close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        rc = 1;
+    }
+    fs::remove_all(dir);
+    return rc;
+}

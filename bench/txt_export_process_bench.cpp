@@ -1,0 +1,295 @@
+// A whole nightly run of the built Ledgrix: a pattern-driven TXT export of a
+// month of a generated chain, ten operations under item detail with a
+// ten-field line template, every department in one file. Measured: the
+// process's wall time and peak memory (bytes per exported row: the file is
+// built in memory and written at the end), against the same final statements
+// fetched by a bare OO API loop in this process. The statements are built
+// here from the same pattern the way the run builds them, and the run's row
+// count ("Отобрано записей") must equal the bare loop's.
+//
+//   bench_txt_export_process_bench  LGX_BENCH_HOSTDB  a generated database (copied; the copy is used)
+//                                   LGX_BENCH_SCALE   else one is generated (default 2)
+//                                   LGX_BENCH_KEEP    keep the run's folder (file, log) when set
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "app/run_settings.h"
+#include "infra/db/connection.h"
+#include "infra/db/transaction.h"
+#include "infra/format.h"
+#include "pattern/export_types.h"
+#include "platform/codepage.h"
+#include "selection/export_selection.h"
+#include "support/bare_fetch.h"
+
+using namespace lgx;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPatternName = "Замер_TXT";
+
+std::string PatternXml(const std::string& deps) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>\n"
+        "<BUHPATTERN NAME=\"Замер TXT\" VERSION=\"1.0\" EDIT_DATE=\"13.12.2026\" OUTPATH=\"\" DEPS=\"" + deps + "\" PATTERNTYPE=\"TXT "
+        "формат\" FILENAME=\"zamer_[НачальнаяДата%Dyyyymmdd].txt\">\n"
+        "<Настройки ИнтервалРасчетаТО=\"0\" ДорассчитатьНедостающиеТО=\"Нет\" ПересчитатьВсеТОзаПериод=\"Нет\" "
+        "НеПроверятьПривязки=\"Нет\" ОтдФайлНаОтдел=\"Нет\" ДопИнфоПоДокументам=\"Да\" НоменклатураТО=\"Да\" "
+        "НеПроверятьТО=\"Да\"/>\n<ОбъектыВыгрузки>\n";
+    const char* types[] = {"1", "3", "11", "13", "20", "16", "6", "12", "40", "40"};
+    for (int i = 0; i < 10; ++i) {
+        xml += "<Операция" + std::to_string(i) + " OBJID=\"" + std::to_string(i) + "\" DOCTYPE=\"" + types[i] +
+               "\" DEPSTR=\"" + deps + "\"" + (i >= 8 ? " PAYMENTSSTR=\"" + std::to_string(i - 7) + "\"" : "") +
+               "><Операция Сумма=\"[ПоЗакупке]\"/></Операция" + std::to_string(i) + ">\n";
+    }
+    xml +=
+        "</ОбъектыВыгрузки>\n<ПараметрыВыгрузки><Выгрузка>Локально</Выгрузка>"
+        "<СтартоваяИнвентаризация КодСправочника=\"-1000\"/><Кодировка>WIN1251</Кодировка>"
+        "<Заголовок>Выгрузка за [НачальнаяДата%Ddd.mm.yyyy]</Заголовок>"
+        // A variable that is Null empties the whole line, so values that may be
+        // missing go through StrF, as in the chain's own patterns.
+        "<Документы>[StrF(ДокНом)];[ДатаДок%Ddd.mm.yyyy];[StrF(КонтрПоставщикКод)];[StrF(Товар)];"
+        "[StrF(ТоварКолВо)];[StrF(ПоЗакупке)];[StrF(ПоПродаже)];[StrF(НДС)];[StrF(Серия)];[ОперацияСумма]"
+        "</Документы><Подвал>Конец</Подвал>"
+        "</ПараметрыВыгрузки></BUHPATTERN>\n";
+    return xml;
+}
+
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ChildRun {
+    int exitCode = -1;
+    double wall = 0, cpu = 0;
+    long maxRssKb = 0;
+};
+
+// Runs exe with args in dir (stdin and stdout from /dev/null) and waits for it.
+ChildRun Spawn(const fs::path& dir, const fs::path& exe, std::vector<std::string> args,
+               const std::vector<std::string>& extraEnv) {
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore(extraEnv);
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    const std::string cwd = fs::current_path();
+    fs::current_path(dir);
+    ChildRun r;
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data());
+    fs::current_path(cwd);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return r;
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.maxRssKb = ru.ru_maxrss;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The run's final statements, built from the pattern the way the run builds
+// them, fetched by the bare loop.
+bench::BareFetchResult BareFetchOfTheRun(const fs::path& db, const std::string& patternUtf8) {
+    TDbConnection conn;
+    conn.SetServer(TDbConnection::kEmbedded);
+    conn.SetDatabase(db.string());
+    conn.SetUsername("SYSDBA");
+    TDbTransaction tr(&conn, TIsolation::ReadCommittedReadOnly);
+    conn.SetDefaultTransaction(&tr);
+    conn.Open();
+    TdmExportTypes types(&conn);
+    dmExportTypes = &types;
+    pugi::xml_document doc;
+    doc.load_string(patternUtf8.c_str());
+    pugi::xml_node root = doc.child("BUHPATTERN");
+    TExpParams params;
+    ReadRunSwitches(root.child("Настройки"), params);
+    ResolveIncompatibleSwitches(params);
+    params.SInventExtCode = ReadStartInventoryCode(root.child("ПараметрыВыгрузки"));
+    params.B_Date = EncodeDate(2024, 3, 1);
+    params.E_Date = EncodeDate(2024, 3, 31);
+    params.SDeps = root.child("ОбъектыВыгрузки").first_child().attribute("DEPSTR").value();
+    bench::BareFetchResult total;
+    {
+        TExportSelection sel(&conn, params, &tr);
+        sel.SetLogCallback([](const std::string&) {});
+        sel.SetPattern(root.child("ОбъектыВыгрузки"), root.child("Настройки"), root);
+        sel.FindVarColumn = [](const std::string& name) -> std::optional<std::string> {
+            const TStrDict& bindings = dmExportTypes->FParams();
+            auto it = bindings.find(name);
+            if (it == bindings.end()) return std::nullopt;
+            return it->second;
+        };
+        sel.CreateSQL();
+        sel.prepareData();
+        sel.BuildDeps();
+        sel.ClearDepsParam();
+        for (auto& dep : sel.FDeps) sel.SetDepsParam(std::to_string(dep.DepId));
+        sel.FixDepsParamStr();
+        for (TIBCQueryEx* q : {&sel.qrData, &sel.qrDataExt}) {
+            if (q->FinalSQL().empty()) continue;
+            q->ParamByName("B_Date").SetAsDate(params.B_Date);
+            q->ParamByName("E_Date").SetAsDate(params.E_Date);
+            const bench::BareFetchResult r = bench::BareFetch(conn, tr, *q);
+            total.rows += r.rows;
+            total.seconds += r.seconds;
+            total.prepareSeconds += r.prepareSeconds;
+        }
+    }
+    dmExportTypes = nullptr;
+    conn.Close();
+    return total;
+}
+
+long LoggedRows(const fs::path& logDir) {
+    long rows = -1;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(logDir, ec)) {
+        const std::string text = Read(e.path());
+        static const std::regex re("Отобрано записей ([0-9]+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
+            rows = std::stol((*it)[1]);
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main() {
+    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
+    const char* scaleEnv = std::getenv("LGX_BENCH_SCALE");
+    const fs::path dir = fs::temp_directory_path() / ("lgx_txtproc_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "app");
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "tmp");
+    const fs::path db = dir / "host.fdb";
+    int rc = 0;
+    try {
+        if (reuse && *reuse) {
+            fs::copy_file(reuse, db);
+        } else {
+            const std::string scale = scaleEnv && *scaleEnv ? scaleEnv : "2";
+            const std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db " + db.string() + " --scale " +
+                                    scale + " --hostdb " + LGX_SOURCE_DIR + "/hostdb > /dev/null";
+            if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed");
+        }
+        // Every department of the chain.
+        std::string deps;
+        {
+            TDbConnection conn;
+            conn.SetServer(TDbConnection::kEmbedded);
+            conn.SetDatabase(db.string());
+            conn.SetUsername("SYSDBA");
+            TDbTransaction tr(&conn, TIsolation::ReadCommittedReadOnly);
+            conn.SetDefaultTransaction(&tr);
+            conn.Open();
+            TIBCQueryEx list(&conn);
+            list.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
+            list.Open();
+            for (; !list.Eof(); list.Next()) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
+            list.Close();
+            conn.Close();
+        }
+        const std::string pattern = PatternXml(deps);
+        // The pattern is stored under its file's name.
+        const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");
+        Write(patternFile, Utf8ToCodePage(pattern, CodePage::Ansi1251));
+        const fs::path exe = dir / "app/Ledgrix";
+        fs::copy_file(fs::path(LGX_BINARY_DIR) / "Ledgrix", exe);
+        Write(dir / "app/ZrvDB.ini", "[Db]\nPath=" + db.string() + "\nServer=embedded\n");
+        Write(dir / "app/Ledgrix.ini",
+              Utf8ToCodePage("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
+                                 "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n",
+                             CodePage::Ansi1251));
+        const std::vector<std::string> env{"LEDGRIX_COMMON_DATA=" + (dir / "data").string(),
+                                           "TMPDIR=" + (dir / "tmp").string()};
+        ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);
+        if (load.exitCode != 0) throw std::runtime_error("pattern import failed: " + Read(dir / "out.txt"));
+
+        std::printf("whole run of Ledgrix: %zu departments, March 2024, ten operations, item detail, "
+                    "ten-field line template\n",
+                    size_t(std::count(deps.begin(), deps.end(), ',') + 1));
+        const ChildRun run = Spawn(dir, exe, {}, env);
+        const long rows = LoggedRows(dir / "data/ZRV/Ledgrix/Log");
+        uintmax_t fileSize = 0;
+        long lines = 0;
+        std::string head;
+        for (const auto& e : fs::directory_iterator(dir / "out")) {
+            fileSize += fs::file_size(e.path());
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string line;
+            for (; std::getline(in, line); ++lines)
+                if (lines < 4) head += "    " + CodePageToUtf8(line, CodePage::Ansi1251) + "\n";
+        }
+        if (run.exitCode != 0 || rows <= 0) {
+            std::string log;
+            for (const auto& e : fs::directory_iterator(dir / "data/ZRV/Ledgrix/Log")) log += Read(e.path());
+            throw std::runtime_error("the export failed (exit code " + std::to_string(run.exitCode) + "):\n" +
+                                     Read(dir / "out.txt") + log);
+        }
+
+        std::printf("  file: %ld lines (%s: a line per row, header and footer), begins:\n%s", lines,
+                    lines == rows + 2 ? "right" : "WRONG", head.c_str());
+        if (lines != rows + 2) rc = 1;
+        const bench::BareFetchResult bare = BareFetchOfTheRun(db, pattern);
+        std::printf("  process: %ld rows in %.2f s wall (%.2f s CPU), %.0f rows/s; file %.1f MB (%.1f bytes/row)\n",
+                    rows, run.wall, run.cpu, rows / run.wall, fileSize / 1048576.0, double(fileSize) / rows);
+        std::printf("  peak memory of the process: %.1f MB (%.0f bytes/row)\n", run.maxRssKb / 1024.0,
+                    run.maxRssKb * 1024.0 / rows);
+        std::printf("  bare fetch of the run's statements: %zu rows (%s the run's), prepare %.2f s, fetch %.2f s, "
+                    "%.0f rows/s\n",
+                    bare.rows, long(bare.rows) == rows ? "equal to" : "DIFFERENT FROM", bare.prepareSeconds,
+                    bare.seconds, bare.rows / bare.seconds);
+        std::printf("  whole process / bare fetch: %.2f (goal <= 1.5)\n",
+                    run.wall / (bare.seconds + bare.prepareSeconds));
+        if (long(bare.rows) != rows) rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        rc = 1;
+    }
+    if (const char* keep = std::getenv("LGX_BENCH_KEEP"); keep && *keep)
+        std::printf("kept %s\n", dir.c_str());
+    else
+        fs::remove_all(dir);
+    return rc;
+}
