@@ -4,6 +4,7 @@
 //
 //   bench_selection_bench   LGX_BENCH_SCALE (default 2: 24 departments),
 //                           LGX_BENCH_HOSTDB (an existing generated database to reuse)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "infra/db/transaction.h"
 #include "infra/format.h"
 #include "selection/export_selection.h"
+#include "support/bench_host_db.h"
 
 using namespace lgx;
 
@@ -84,35 +86,16 @@ void Run(TDbConnection& db, TDbTransaction& tr, const std::string& deps, bool it
 
 int main() {
     namespace fs = std::filesystem;
-    const char* scaleEnv = std::getenv("LGX_BENCH_SCALE");
-    const int scale = scaleEnv && *scaleEnv ? std::atoi(scaleEnv) : 2;
-    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
     fs::path dir = fs::temp_directory_path() / ("lgx_selbench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::string path = reuse && *reuse ? reuse : (dir / "host.fdb").string();
-    if (!(reuse && *reuse)) {
-        std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db " + path + " --scale " + std::to_string(scale) +
-                          " --hostdb " + LGX_SOURCE_DIR + "/hostdb > /dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            std::fprintf(stderr, "hostdb-gen failed\n");
-            return 1;
-        }
-    }
     int rc = 0;
     try {
-        TDbConnection db;
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase(path);
-        db.SetUsername("SYSDBA");
-        TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
-        db.SetDefaultTransaction(&tr);
-        db.Open();
-        std::string deps;
-        for (int d = 1; d <= 12 * scale; ++d) deps += (deps.empty() ? "" : ",") + std::to_string(d);
-        std::printf("chain of %d departments, March 2024\n", 12 * scale);
-        Run(db, tr, deps, false);
-        Run(db, tr, deps, true);
-        db.Close();
+        bench::BenchConnection c(bench::BenchHostDb(dir, false));
+        const std::string deps = c.AllDepartments();
+        std::printf("chain of %zu departments, March 2024\n", size_t(std::count(deps.begin(), deps.end(), ',') + 1));
+        Run(c.db, c.tr, deps, false);
+        Run(c.db, c.tr, deps, true);
+        c.db.Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         rc = 1;

@@ -11,6 +11,7 @@
 //   bench_selection_fill_bench  LGX_BENCH_HOSTDB  an existing generated database (used read-only)
 //                               LGX_BENCH_SCALE   else one is generated (default 2)
 //                               LGX_BENCH_DETAIL_ROWS  rows walked for the detail values (default 300000)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "selection/detail_queries.h"
 #include "selection/export_selection.h"
 #include "support/bare_fetch.h"
+#include "support/bench_host_db.h"
 
 using namespace lgx;
 
@@ -153,42 +155,20 @@ void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limi
 
 int main() {
     namespace fs = std::filesystem;
-    const int scale = int(EnvLong("LGX_BENCH_SCALE", 2));
-    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
-    fs::path dir = fs::temp_directory_path() / ("lgx_fillbench_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("lgx_fillbench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::string path = reuse && *reuse ? reuse : (dir / "host.fdb").string();
-    if (!(reuse && *reuse)) {
-        std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db " + path + " --scale " +
-                          std::to_string(scale) + " --hostdb " + LGX_SOURCE_DIR + "/hostdb > /dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            std::fprintf(stderr, "hostdb-gen failed\n");
-            return 1;
-        }
-    }
     int rc = 0;
     try {
-        TDbConnection db;
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase(path);
-        db.SetUsername("SYSDBA");
-        TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
-        db.SetDefaultTransaction(&tr);
-        db.Open();
-        // Every department of the chain (the fixture's 900 and 901 included).
-        TIBCQueryEx list(&db);
-        list.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
-        list.Open();
-        std::string deps;
-        int nDeps = 0;
-        for (; !list.Eof(); list.Next(), ++nDeps) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
-        list.Close();
-        std::printf("%s: %d departments, March 2024\n", path.c_str(), nDeps);
-        Selection s(db, tr, deps);
-        FillAgainstBare(db, tr, s);
-        DetailValues(db, tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", 300000));
+        const std::string path = bench::BenchHostDb(dir, false);
+        bench::BenchConnection c(path);
+        const std::string deps = c.AllDepartments();
+        std::printf("%s: %zu departments, March 2024\n", path.c_str(),
+                    size_t(std::count(deps.begin(), deps.end(), ',') + 1));
+        Selection s(c.db, c.tr, deps);
+        FillAgainstBare(c.db, c.tr, s);
+        DetailValues(c.db, c.tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", 300000));
         s.sel.reset();
-        db.Close();
+        c.db.Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         rc = 1;

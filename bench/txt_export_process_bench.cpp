@@ -37,6 +37,7 @@
 #include "platform/codepage.h"
 #include "selection/export_selection.h"
 #include "support/bare_fetch.h"
+#include "support/bench_host_db.h"
 
 using namespace lgx;
 namespace fs = std::filesystem;
@@ -129,13 +130,9 @@ ChildRun Spawn(const fs::path& dir, const fs::path& exe, std::vector<std::string
 // The run's final statements, built from the pattern the way the run builds
 // them, fetched by the bare loop.
 bench::BareFetchResult BareFetchOfTheRun(const fs::path& db, const std::string& patternUtf8) {
-    TDbConnection conn;
-    conn.SetServer(TDbConnection::kEmbedded);
-    conn.SetDatabase(db.string());
-    conn.SetUsername("SYSDBA");
-    TDbTransaction tr(&conn, TIsolation::ReadCommittedReadOnly);
-    conn.SetDefaultTransaction(&tr);
-    conn.Open();
+    bench::BenchConnection c(db.string());
+    TDbConnection& conn = c.db;
+    TDbTransaction& tr = c.tr;
     TdmExportTypes types(&conn);
     dmExportTypes = &types;
     pugi::xml_document doc;
@@ -195,41 +192,16 @@ long LoggedRows(const fs::path& logDir) {
 }  // namespace
 
 int main() {
-    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
-    const char* scaleEnv = std::getenv("LGX_BENCH_SCALE");
     const fs::path dir = fs::temp_directory_path() / ("lgx_txtproc_" + std::to_string(::getpid()));
     fs::create_directories(dir / "app");
     fs::create_directories(dir / "out");
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "tmp");
-    const fs::path db = dir / "host.fdb";
     int rc = 0;
     try {
-        if (reuse && *reuse) {
-            fs::copy_file(reuse, db);
-        } else {
-            const std::string scale = scaleEnv && *scaleEnv ? scaleEnv : "2";
-            const std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db " + db.string() + " --scale " +
-                                    scale + " --hostdb " + LGX_SOURCE_DIR + "/hostdb > /dev/null";
-            if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed");
-        }
-        // Every department of the chain.
-        std::string deps;
-        {
-            TDbConnection conn;
-            conn.SetServer(TDbConnection::kEmbedded);
-            conn.SetDatabase(db.string());
-            conn.SetUsername("SYSDBA");
-            TDbTransaction tr(&conn, TIsolation::ReadCommittedReadOnly);
-            conn.SetDefaultTransaction(&tr);
-            conn.Open();
-            TIBCQueryEx list(&conn);
-            list.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
-            list.Open();
-            for (; !list.Eof(); list.Next()) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
-            list.Close();
-            conn.Close();
-        }
+        // The run writes to the database (the pattern, its own records): a copy is used.
+        const fs::path db = bench::BenchHostDb(dir, true);
+        const std::string deps = bench::BenchConnection(db.string()).AllDepartments();
         const std::string pattern = PatternXml(deps);
         // The pattern is stored under its file's name.
         const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");

@@ -1,0 +1,59 @@
+// The generated host database of a benchmark: an existing one named by
+// LGX_BENCH_HOSTDB (large scales take long to generate) or one generated
+// into the benchmark's folder at LGX_BENCH_SCALE (default 2), and a read
+// connection to it on the embedded engine.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "infra/db/connection.h"
+#include "infra/db/ibc_query.h"
+#include "infra/db/transaction.h"
+
+namespace lgx::bench {
+
+// The database to use. copy: an existing database is copied to dir first
+// (for runs that write to it); otherwise it is used where it is.
+inline std::string BenchHostDb(const std::filesystem::path& dir, bool copy) {
+    const char* reuse = std::getenv("LGX_BENCH_HOSTDB");
+    const std::filesystem::path own = dir / "host.fdb";
+    if (reuse && *reuse) {
+        if (!copy) return reuse;
+        std::filesystem::copy_file(reuse, own);
+        return own.string();
+    }
+    const char* scale = std::getenv("LGX_BENCH_SCALE");
+    const std::string cmd = std::string(LGX_BINARY_DIR) + "/hostdb-gen --db '" + own.string() + "' --scale " +
+                            (scale && *scale ? scale : "2") + " --hostdb '" + LGX_SOURCE_DIR + "/hostdb' > /dev/null";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed: " + cmd);
+    return own.string();
+}
+
+// A SYSDBA connection on the embedded engine whose default transaction reads.
+struct BenchConnection {
+    TDbConnection db;
+    TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
+
+    explicit BenchConnection(const std::string& path) {
+        db.SetServer(TDbConnection::kEmbedded);
+        db.SetDatabase(path);
+        db.SetUsername("SYSDBA");
+        db.SetDefaultTransaction(&tr);
+        db.Open();
+    }
+
+    // Every department of the chain as a comma list.
+    std::string AllDepartments() {
+        TIBCQueryEx list(&db);
+        list.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
+        std::string deps;
+        for (list.Open(); !list.Eof(); list.Next()) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
+        list.Close();
+        return deps;
+    }
+};
+
+}  // namespace lgx::bench
