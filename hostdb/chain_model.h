@@ -71,6 +71,8 @@ void GenerateDocuments(GenContext& g, Chain& c);
 // Calculates the goods reports of March, then leaves some departments with a stale or
 // a missing report (which ones is in the generator's description in main.cpp).
 void GenerateReports(GenContext& g, Chain& c);
+// Recomputes the selectivity of every user index from the rows now present.
+void RefreshIndexStatistics(GenContext& g);
 
 // Departments whose last report of March is not calculated, and those whose second
 // report goes out of date through a late document.

@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
         hostdb::GenerateReference(g, chain);
         hostdb::GenerateDocuments(g, chain);
         std::printf("documents: %lld rows, %.1f s\n", (long long)g.RowsWritten(), secs());
+        hostdb::RefreshIndexStatistics(g);
         hostdb::GenerateReports(g, chain);
         g.Commit();
+        hostdb::RefreshIndexStatistics(g);
         std::printf("goods reports: %.1f s\n", secs());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hostdb-gen: %s\n", e.what());
