@@ -2,8 +2,8 @@
 // statement, preparing it, and opening it for every department (summary rows,
 // then item detail with document total rows).
 //
-//   bench_selection_bench   LGX_BENCH_SCALE (default 2: 24 departments),
-//                           LGX_BENCH_HOSTDB (an existing generated database to reuse)
+//   bench_selection_bench   LGX_BENCH_HOSTDB  an existing generated database (used read-only)
+//                           LGX_BENCH_SCALE   else one is generated (default 2: 26 departments)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

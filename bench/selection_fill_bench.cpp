@@ -112,6 +112,8 @@ void FillAgainstBare(TDbConnection& db, TDbTransaction& tr, Selection& s) {
     }
     std::printf("  FillData:   %lld rows (%lld of them document totals) in %.2f s, %.0f rows/s\n", (long long)rows,
                 (long long)totals, fill, rows / fill);
+    std::printf("  result set held in memory: %zu columns, %.1f MB (%.0f bytes/row)\n", sel.qrData.FieldCount(),
+                sel.qrData.MemoryBytes() / 1048576.0, double(sel.qrData.MemoryBytes()) / rows);
     std::printf("  bare fetch: %zu rows in %.2f s, %.0f rows/s\n", bare.rows, bare.seconds, bare.rows / bare.seconds);
     std::printf("  FillData / bare fetch: %.2f (goal <= 1.2)\n", fill / bare.seconds);
 }
