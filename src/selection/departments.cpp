@@ -10,6 +10,11 @@
 namespace lgx {
 namespace {
 
+// The statements declare the department list parameter as varchar(8191)
+// (the longest a UTF-8 varchar can be); a longer list would stop the
+// opening with a bare truncation error, so it is refused here by name.
+constexpr size_t kMaxDepsParamChars = 8191;
+
 // The comma-separated words of a list; blanks belong to the words.
 std::vector<std::string> Words(const std::string& s) {
     std::vector<std::string> out;
@@ -93,7 +98,13 @@ void TExportSelection::FixDepsParamStr() {
             TParam& p = q.Params(k);
             if (p.Name().find("DEPSTR") == std::string::npos || p.IsNull()) continue;
             std::string v = p.AsString();
-            if (!v.empty()) p.SetValue("," + v + ",");
+            if (v.empty()) continue;
+            v = "," + v + ",";
+            if (v.size() > kMaxDepsParamChars)
+                throw ELgxError("Слишком длинный список отделов операции " + p.Name().substr(6) + " : " +
+                                std::to_string(v.size()) + " символов, допустимо не более " +
+                                std::to_string(kMaxDepsParamChars));
+            p.SetValue(v);
         }
     };
     fix(qrData);

@@ -109,7 +109,7 @@ from DOCS D
   left outer join KM_SMEN KS on KS.SMEN_ID = BL.SMEN_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 40 and D.STATUS = 2
-  and :DEPSTR containing ','||cast(D.DEP_ID as varchar(1024))||',' &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR
+  and cast(:DEPSTR as varchar(8191)) containing ','||cast(D.DEP_ID as varchar(1024))||',' &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR
 group by D.DEP_ID, D.DOCDATE, KS.KKM_ID, PRNDEP.BUH_CODE, PRNDEP.PARTNER_NAME, BL.SMEN_ID, NPRNDEP.NODE_ID,
   NPRNDEP.NODE_NAME, F.INN, F.FIRM_NAME)SQL";
 
@@ -222,7 +222,7 @@ from DOCS D
   left outer join KM_SMEN KS on KS.SMEN_ID = BL.SMEN_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 40 and D.STATUS = 2
-  and :DEPSTR containing ','||cast(D.DEP_ID as varchar(1024))||',' &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR
+  and cast(:DEPSTR as varchar(8191)) containing ','||cast(D.DEP_ID as varchar(1024))||',' &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR
 group by D.DEP_ID, D.DOCDATE, KS.KKM_ID, PR.INVOICE_NUM, PR.INVOICE_DATE, PRNDEP.BUH_CODE, PRNDEP.PARTNER_NAME,
   PRNSUP.PARTNER_ID, PRNSUP.PARTNER_NAME, PRNSUP.INN, PRNSUP.KPP, PRNSUP.BUH_CODE, PRNSUP.PAYPERIOD, NPRNDEP.NODE_ID,
   NPRNDEP.NODE_NAME, F.INN, F.FIRM_NAME)SQL";
@@ -337,7 +337,7 @@ from DOCS D
   left outer join PARTNERS PRN on PRN.PARTNER_ID = D.PARTNER_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 13 and D.STATUS = 2
-  and :DEPSTR containing ','||cast(D.DEP_ID as varchar(1024))||',' &CONTRSTR
+  and cast(:DEPSTR as varchar(8191)) containing ','||cast(D.DEP_ID as varchar(1024))||',' &CONTRSTR
 group by D.DEP_ID, D.DOC_ID, D.DOCDATE, D.DOCNO, PR.INVOICE_NUM, PR.INVOICE_DATE, PRNDEP.BUH_CODE,
   PRNDEP.PARTNER_NAME, PRNSUP.PARTNER_ID, PRNSUP.PARTNER_NAME, PRNSUP.BUH_CODE, PRNSUP.INN, PRNSUP.KPP,
   PRN.PARTNER_ID, PRN.PARTNER_NAME, PRN.BUH_CODE, NCPRNDEP.NODE_ID, NCPRNDEP.NODE_NAME, NPRNDEP.NODE_ID,
@@ -447,7 +447,7 @@ from DOCS D
   left outer join NODES NPRNDEP on NPRNDEP.NODE_ID = DPRNDEP.NODE_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 20 and D.SUBTYPE + 0 = 314 and D.STATUS = 2
-  and :DEPSTR containing ','||cast(D.DEP_ID as varchar(1024))||','
+  and cast(:DEPSTR as varchar(8191)) containing ','||cast(D.DEP_ID as varchar(1024))||','
 group by D.DEP_ID, D.DOC_ID, D.DOCDATE, D.DOCNO, PRNDEP.BUH_CODE, PRNDEP.PARTNER_NAME, NPRNDEP.NODE_ID,
   NPRNDEP.NODE_NAME, F.INN, F.FIRM_NAME)SQL";
 
@@ -557,7 +557,7 @@ from DOCS D
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
   Left outer join INVENTSTOCK DI_REF on DI_REF.DOC_ID=DI.DOC_ID and DI_REF.IID=DI.IID
 where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 19 and D.STATUS = 2
-  and :DEPSTR containing ','||cast(D.DEP_ID as varchar(1024))||',' &INVENT_TYPE
+  and cast(:DEPSTR as varchar(8191)) containing ','||cast(D.DEP_ID as varchar(1024))||',' &INVENT_TYPE
 group by D.DEP_ID, D.DOC_ID, D.DOCDATE, D.DOCNO, PRNDEP.BUH_CODE, PRNDEP.PARTNER_NAME, NPRNDEP.NODE_ID,
   NPRNDEP.NODE_NAME, F.INN, F.FIRM_NAME)SQL";
 

@@ -154,5 +154,38 @@ TEST_F(Departments, GrownListStillSelectsEveryDepartment) {
     EXPECT_EQ(docs, (std::set<int64_t>{900001, 900012}));
 }
 
+// A whole chain in one export: the list parameter outgrows the 1026 characters
+// the department column's cast alone would allow it.
+TEST_F(Departments, ChainOfThousandsOfDepartmentsInOneList) {
+    auto list = [](int last) {
+        std::string deps = "900";
+        for (int d = 1000; d <= last; ++d) deps += "," + std::to_string(d);
+        return deps;
+    };
+    for (int last : {2500, 3000}) {
+        PatternSelection p(&db, &trRead);
+        const std::string deps = list(last);
+        p.Load({Obj("DOCTYPE=\"1\" DEPSTR=\"" + deps + "\"")});
+        p.sel.CreateSQL();
+        p.sel.ClearDepsParam();
+        p.sel.SetDepsParam("900");
+        for (int d = 1000; d <= last; ++d) p.sel.SetDepsParam(std::to_string(d));
+        if (last == 3000) {  // 10,010 characters
+            EXPECT_THAT([&] { p.sel.FixDepsParamStr(); },
+                        ThrowsMessage<ELgxError>(HasSubstr("Слишком длинный список отделов операции 0 : 10010 символов")));
+            continue;
+        }
+        p.sel.FixDepsParamStr();  // 7,510 characters
+        ASSERT_EQ(p.Param(p.sel.qrData, "DEPSTR0").size(), deps.size() + 2);
+        TIBCQueryEx& q = p.sel.qrData;
+        q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
+        q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 10));
+        q.Open();
+        std::set<int64_t> docs;
+        for (q.First(); !q.Eof(); q.Next()) docs.insert(q.FBN("DOC_ID").AsInteger());
+        EXPECT_EQ(docs, (std::set<int64_t>{900001}));
+    }
+}
+
 }  // namespace
 }  // namespace lgx::testing
