@@ -85,21 +85,13 @@ void Run(TDbConnection& db, TDbTransaction& tr, const std::string& deps, bool it
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("lgx_selbench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    int rc = 0;
-    try {
+    return bench::RunInTempDir("selbench", [](const std::filesystem::path& dir) {
         bench::BenchConnection c(bench::BenchHostDb(dir, false));
         const std::string deps = c.AllDepartments();
-        std::printf("chain of %zu departments, March 2024\n", size_t(std::count(deps.begin(), deps.end(), ',') + 1));
+        std::printf("chain of %zu departments, March 2024\n", bench::DepartmentCount(deps));
         Run(c.db, c.tr, deps, false);
         Run(c.db, c.tr, deps, true);
         c.db.Close();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        rc = 1;
-    }
-    fs::remove_all(dir);
-    return rc;
+        return 0;
+    });
 }

@@ -10,9 +10,10 @@
 //
 //   bench_selection_fill_bench  LGX_BENCH_HOSTDB  an existing generated database (used read-only)
 //                               LGX_BENCH_SCALE   else one is generated (default 2)
-//                               LGX_BENCH_DETAIL_ROWS  rows walked for the detail values (default 300000)
+//                               LGX_BENCH_DETAIL_ROWS  rows walked for the detail values (default all)
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,7 +145,7 @@ void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limi
     long docOpens = 0;
     for (const char* name : docLevel) docOpens += det.Query(name)->Opens();
     const long loads = det.Query("qrDocParams")->Opens();  // opened on every document load
-    std::printf("detail values with the extended document information, first %ld rows:\n", rows);
+    std::printf("detail values with the extended document information, %ld rows:\n", rows);
     std::printf("  %.2f s, %.0f rows/s, %.1f us/row\n", secs, rows / secs, secs * 1e6 / rows);
     std::printf("  %ld documents in %ld rows, %ld rows without a document id\n", documents, rows - noDocRows,
                 noDocRows);
@@ -156,25 +157,16 @@ void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limi
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("lgx_fillbench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    int rc = 0;
-    try {
+    return bench::RunInTempDir("fillbench", [](const std::filesystem::path& dir) {
         const std::string path = bench::BenchHostDb(dir, false);
         bench::BenchConnection c(path);
         const std::string deps = c.AllDepartments();
-        std::printf("%s: %zu departments, March 2024\n", path.c_str(),
-                    size_t(std::count(deps.begin(), deps.end(), ',') + 1));
+        std::printf("%s: %zu departments, March 2024\n", path.c_str(), bench::DepartmentCount(deps));
         Selection s(c.db, c.tr, deps);
         FillAgainstBare(c.db, c.tr, s);
-        DetailValues(c.db, c.tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", 300000));
+        DetailValues(c.db, c.tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", LONG_MAX));
         s.sel.reset();
         c.db.Close();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        rc = 1;
-    }
-    fs::remove_all(dir);
-    return rc;
+        return 0;
+    });
 }

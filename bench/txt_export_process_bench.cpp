@@ -189,79 +189,68 @@ long LoggedRows(const fs::path& logDir) {
     return rows;
 }
 
-}  // namespace
-
-int main() {
-    const fs::path dir = fs::temp_directory_path() / ("lgx_txtproc_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "app");
-    fs::create_directories(dir / "out");
-    fs::create_directories(dir / "data");
-    fs::create_directories(dir / "tmp");
+int Run(const fs::path& dir) {
+    for (const char* sub : {"app", "out", "data", "tmp"}) fs::create_directories(dir / sub);
     int rc = 0;
-    try {
-        // The run writes to the database (the pattern, its own records): a copy is used.
-        const fs::path db = bench::BenchHostDb(dir, true);
-        const std::string deps = bench::BenchConnection(db.string()).AllDepartments();
-        const std::string pattern = PatternXml(deps);
-        // The pattern is stored under its file's name.
-        const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");
-        Write(patternFile, Utf8ToCodePage(pattern, CodePage::Ansi1251));
-        const fs::path exe = dir / "app/Ledgrix";
-        fs::copy_file(fs::path(LGX_BINARY_DIR) / "Ledgrix", exe);
-        Write(dir / "app/ZrvDB.ini", "[Db]\nPath=" + db.string() + "\nServer=embedded\n");
-        Write(dir / "app/Ledgrix.ini",
-              Utf8ToCodePage("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
-                                 "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n",
-                             CodePage::Ansi1251));
-        const std::vector<std::string> env{"LEDGRIX_COMMON_DATA=" + (dir / "data").string(),
-                                           "TMPDIR=" + (dir / "tmp").string()};
-        ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);
-        if (load.exitCode != 0) throw std::runtime_error("pattern import failed: " + Read(dir / "out.txt"));
+    // The run writes to the database (the pattern, its own records): a copy is used.
+    const fs::path db = bench::BenchHostDb(dir, true);
+    const std::string deps = bench::BenchConnection(db.string()).AllDepartments();
+    const std::string pattern = PatternXml(deps);
+    // The pattern is stored under its file's name.
+    const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");
+    Write(patternFile, Utf8ToCodePage(pattern, CodePage::Ansi1251));
+    const fs::path exe = dir / "app/Ledgrix";
+    fs::copy_file(fs::path(LGX_BINARY_DIR) / "Ledgrix", exe);
+    Write(dir / "app/ZrvDB.ini", "[Db]\nPath=" + db.string() + "\nServer=embedded\n");
+    Write(dir / "app/Ledgrix.ini",
+          Utf8ToCodePage("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
+                             "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n",
+                         CodePage::Ansi1251));
+    const std::vector<std::string> env{"LEDGRIX_COMMON_DATA=" + (dir / "data").string(),
+                                       "TMPDIR=" + (dir / "tmp").string()};
+    ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);
+    if (load.exitCode != 0) throw std::runtime_error("pattern import failed: " + Read(dir / "out.txt"));
 
-        std::printf("whole run of Ledgrix: %zu departments, March 2024, ten operations, item detail, "
-                    "ten-field line template\n",
-                    size_t(std::count(deps.begin(), deps.end(), ',') + 1));
-        const ChildRun run = Spawn(dir, exe, {}, env);
-        const long rows = LoggedRows(dir / "data/ZRV/Ledgrix/Log");
-        uintmax_t fileSize = 0;
-        long lines = 0;
-        std::string head;
-        for (const auto& e : fs::directory_iterator(dir / "out")) {
-            fileSize += fs::file_size(e.path());
-            std::ifstream in(e.path(), std::ios::binary);
-            std::string line;
-            for (; std::getline(in, line); ++lines)
-                if (lines < 4) head += "    " + CodePageToUtf8(line, CodePage::Ansi1251) + "\n";
-        }
-        if (run.exitCode != 0 || rows <= 0) {
-            std::string log;
-            for (const auto& e : fs::directory_iterator(dir / "data/ZRV/Ledgrix/Log")) log += Read(e.path());
-            throw std::runtime_error("the export failed (exit code " + std::to_string(run.exitCode) + "):\n" +
-                                     Read(dir / "out.txt") + log);
-        }
-
-        std::printf("  file: %ld lines (%s: a line per row, header and footer), begins:\n%s", lines,
-                    lines == rows + 2 ? "right" : "WRONG", head.c_str());
-        if (lines != rows + 2) rc = 1;
-        const bench::BareFetchResult bare = BareFetchOfTheRun(db, pattern);
-        std::printf("  process: %ld rows in %.2f s wall (%.2f s CPU), %.0f rows/s; file %.1f MB (%.1f bytes/row)\n",
-                    rows, run.wall, run.cpu, rows / run.wall, fileSize / 1048576.0, double(fileSize) / rows);
-        std::printf("  peak memory of the process: %.1f MB (%.0f bytes/row)\n", run.maxRssKb / 1024.0,
-                    run.maxRssKb * 1024.0 / rows);
-        std::printf("  bare fetch of the run's statements: %zu rows (%s the run's), prepare %.2f s, fetch %.2f s, "
-                    "%.0f rows/s\n",
-                    bare.rows, long(bare.rows) == rows ? "equal to" : "DIFFERENT FROM", bare.prepareSeconds,
-                    bare.seconds, bare.rows / bare.seconds);
-        std::printf("  whole process / bare fetch: %.2f (goal <= 1.5)\n",
-                    run.wall / (bare.seconds + bare.prepareSeconds));
-        if (long(bare.rows) != rows) rc = 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        rc = 1;
+    std::printf("whole run of Ledgrix: %zu departments, March 2024, ten operations, item detail, "
+                "ten-field line template\n",
+                bench::DepartmentCount(deps));
+    const ChildRun run = Spawn(dir, exe, {}, env);
+    const long rows = LoggedRows(dir / "data/ZRV/Ledgrix/Log");
+    uintmax_t fileSize = 0;
+    long lines = 0;
+    std::string head;
+    for (const auto& e : fs::directory_iterator(dir / "out")) {
+        fileSize += fs::file_size(e.path());
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string line;
+        for (; std::getline(in, line); ++lines)
+            if (lines < 4) head += "    " + CodePageToUtf8(line, CodePage::Ansi1251) + "\n";
     }
-    if (const char* keep = std::getenv("LGX_BENCH_KEEP"); keep && *keep)
-        std::printf("kept %s\n", dir.c_str());
-    else
-        fs::remove_all(dir);
+    if (run.exitCode != 0 || rows <= 0) {
+        std::string log;
+        for (const auto& e : fs::directory_iterator(dir / "data/ZRV/Ledgrix/Log")) log += Read(e.path());
+        throw std::runtime_error("the export failed (exit code " + std::to_string(run.exitCode) + "):\n" +
+                                 Read(dir / "out.txt") + log);
+    }
+
+    std::printf("  file: %ld lines (%s: a line per row, header and footer), begins:\n%s", lines,
+                lines == rows + 2 ? "right" : "WRONG", head.c_str());
+    if (lines != rows + 2) rc = 1;
+    const bench::BareFetchResult bare = BareFetchOfTheRun(db, pattern);
+    std::printf("  process: %ld rows in %.2f s wall (%.2f s CPU), %.0f rows/s; file %.1f MB (%.1f bytes/row)\n",
+                rows, run.wall, run.cpu, rows / run.wall, fileSize / 1048576.0, double(fileSize) / rows);
+    std::printf("  peak memory of the process: %.1f MB (%.0f bytes/row)\n", run.maxRssKb / 1024.0,
+                run.maxRssKb * 1024.0 / rows);
+    std::printf("  bare fetch of the run's statements: %zu rows (%s the run's), prepare %.2f s, fetch %.2f s, "
+                "%.0f rows/s\n",
+                bare.rows, long(bare.rows) == rows ? "equal to" : "DIFFERENT FROM", bare.prepareSeconds,
+                bare.seconds, bare.rows / bare.seconds);
+    std::printf("  whole process / bare fetch: %.2f (goal <= 1.5)\n",
+                run.wall / (bare.seconds + bare.prepareSeconds));
+    if (long(bare.rows) != rows) rc = 1;
     return rc;
 }
+
+}  // namespace
+
+int main() { return bench::RunInTempDir("txtproc", Run); }

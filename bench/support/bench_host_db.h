@@ -4,8 +4,13 @@
 // connection to it on the embedded engine.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -55,5 +60,30 @@ struct BenchConnection {
         return deps;
     }
 };
+
+// Runs body in a fresh temporary folder named after tag and removes the folder
+// afterwards (kept and named when LGX_BENCH_KEEP is set). A failure is printed;
+// the result is the program's exit code.
+inline int RunInTempDir(const std::string& tag, const std::function<int(const std::filesystem::path&)>& body) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lgx_" + tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    int rc = 1;
+    try {
+        rc = body(dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+    }
+    if (const char* keep = std::getenv("LGX_BENCH_KEEP"); keep && *keep)
+        std::printf("kept %s\n", dir.c_str());
+    else
+        std::filesystem::remove_all(dir);
+    return rc;
+}
+
+// The number of departments of a comma list.
+inline size_t DepartmentCount(const std::string& deps) {
+    return deps.empty() ? 0 : size_t(std::count(deps.begin(), deps.end(), ',') + 1);
+}
 
 }  // namespace lgx::bench

@@ -117,7 +117,18 @@ TEST(DepartmentParams, ExporterFilterMacros) {
     EXPECT_THROW(p.sel.SetQrDocParams(&sum), ELgxError);
 }
 
-class Departments : public HostDb {};
+class Departments : public HostDb {
+protected:
+    // The documents the operations query finds from 1 to 10 March.
+    static std::set<int64_t> DocumentsOfMarch1To10(TIBCQueryEx& q) {
+        q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
+        q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 10));
+        q.Open();
+        std::set<int64_t> docs;
+        for (q.First(); !q.Eof(); q.Next()) docs.insert(q.FBN("DOC_ID").AsInteger());
+        return docs;
+    }
+};
 
 TEST_F(Departments, NamesAndReportStartDates) {
     PatternSelection p(&db, &trRead);
@@ -145,13 +156,7 @@ TEST_F(Departments, GrownListStillSelectsEveryDepartment) {
     p.sel.SetDepsParam("901");
     p.sel.FixDepsParamStr();
     EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), ",,900,,901,");
-    TIBCQueryEx& q = p.sel.qrData;
-    q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
-    q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 10));
-    q.Open();
-    std::set<int64_t> docs;
-    for (q.First(); !q.Eof(); q.Next()) docs.insert(q.FBN("DOC_ID").AsInteger());
-    EXPECT_EQ(docs, (std::set<int64_t>{900001, 900012}));
+    EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData), (std::set<int64_t>{900001, 900012}));
 }
 
 // A whole chain in one export: the list parameter outgrows the 1026 characters
@@ -177,13 +182,7 @@ TEST_F(Departments, ChainOfThousandsOfDepartmentsInOneList) {
         }
         p.sel.FixDepsParamStr();  // 7,510 characters
         ASSERT_EQ(p.Param(p.sel.qrData, "DEPSTR0").size(), deps.size() + 2);
-        TIBCQueryEx& q = p.sel.qrData;
-        q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
-        q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 10));
-        q.Open();
-        std::set<int64_t> docs;
-        for (q.First(); !q.Eof(); q.Next()) docs.insert(q.FBN("DOC_ID").AsInteger());
-        EXPECT_EQ(docs, (std::set<int64_t>{900001}));
+        EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData), (std::set<int64_t>{900001}));
     }
 }
 
