@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"

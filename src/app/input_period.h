@@ -1,7 +1,7 @@
 // The exported period from the interval type and its values.
 #pragma once
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 
 namespace lgx {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 
 namespace lgx {
 

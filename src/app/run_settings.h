@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 
 namespace lgx {
 

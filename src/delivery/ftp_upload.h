@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 #include "delivery/progress_log.h"
 
 namespace lgx {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"
 #include "infra/db/transaction.h"

@@ -38,7 +38,7 @@
 
 #include <pugixml.hpp>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 #include "delivery/progress_log.h"
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"

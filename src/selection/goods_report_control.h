@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "app/export_params.h"
+#include "infra/export_params.h"
 #include "delivery/progress_log.h"
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"
