@@ -5,34 +5,13 @@
 
 #include "infra/format.h"
 #include "infra/format_digits.h"
+#include "infra/pow10.h"
 
 namespace lgx {
 
 namespace {
 
-constexpr uint64_t kPow10[20] = {1ull,
-                                 10ull,
-                                 100ull,
-                                 1000ull,
-                                 10000ull,
-                                 100000ull,
-                                 1000000ull,
-                                 10000000ull,
-                                 100000000ull,
-                                 1000000000ull,
-                                 10000000000ull,
-                                 100000000000ull,
-                                 1000000000000ull,
-                                 10000000000000ull,
-                                 100000000000000ull,
-                                 1000000000000000ull,
-                                 10000000000000000ull,
-                                 100000000000000000ull,
-                                 1000000000000000000ull,
-                                 10000000000000000000ull};
 
-constexpr double kPow10d[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 uint64_t Magnitude(int64_t m) { return m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m); }
 
@@ -87,7 +66,7 @@ std::string DecimalToStr(const Decimal& d, const TFormatSettings& s) {
 }
 
 double DecimalToDouble(const Decimal& d) {
-    return static_cast<double>(d.mantissa) / kPow10d[d.scale < 0 ? 0 : (d.scale > 18 ? 18 : d.scale)];
+    return static_cast<double>(d.mantissa) / kPow10D[d.scale < 0 ? 0 : (d.scale > 18 ? 18 : d.scale)];
 }
 
 Decimal DoubleToDecimal(double v, int scale) {

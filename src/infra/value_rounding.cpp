@@ -2,17 +2,13 @@
 #include <cmath>
 
 #include "infra/format.h"
+#include "infra/pow10.h"
 
 namespace lgx {
 
-namespace {
-constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-}
-
 double Degree10(int n) {
-    if (n >= 0 && n <= 18) return kPow10[n];
-    if (n < 0 && n >= -18) return 1.0 / kPow10[-n];
+    if (n >= 0 && n <= 18) return kPow10D[n];
+    if (n < 0 && n >= -18) return 1.0 / kPow10D[-n];
     return std::pow(10.0, n);  // outside the table: the nearest double
 }
 

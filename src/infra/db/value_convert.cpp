@@ -4,6 +4,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/pow10.h"
 
 namespace lgx::dbconv {
 namespace {
@@ -14,28 +15,7 @@ namespace {
 
 }  // namespace
 
-int64_t Pow10(int n) {
-    static const int64_t p[] = {1LL,
-                                10LL,
-                                100LL,
-                                1000LL,
-                                10000LL,
-                                100000LL,
-                                1000000LL,
-                                10000000LL,
-                                100000000LL,
-                                1000000000LL,
-                                10000000000LL,
-                                100000000000LL,
-                                1000000000000LL,
-                                10000000000000LL,
-                                100000000000000LL,
-                                1000000000000000LL,
-                                10000000000000000LL,
-                                100000000000000000LL,
-                                1000000000000000000LL};
-    return p[n < 0 ? 0 : (n > 18 ? 18 : n)];
-}
+int64_t Pow10(int n) { return static_cast<int64_t>(kPow10U[n < 0 ? 0 : (n > 18 ? 18 : n)]); }
 
 Decimal Rescale(const Decimal& d, int scale) {
     if (d.scale == scale) return d;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "infra/format.h"
+#include "infra/pow10.h"
 #include "pattern/expr/script_error.h"
 #include "pattern/expr/utf8_text.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 using i128 = __int128;
 
-constexpr int64_t kPow10[19] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                1000000000000LL, 10000000000000LL, 100000000000000LL,
-                                1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
-                                1000000000000000000LL};
+int64_t Pow10I(int n) { return static_cast<int64_t>(kPow10U[n]); }
 
 [[noreturn]] void Fail(const std::string& msg) { throw ScriptRuntimeError(msg); }
 
@@ -90,7 +87,7 @@ bool NormalizeDecimal(i128 m, int scale, Decimal& out) {
     return true;
 }
 
-i128 Scaled(const Decimal& d, int scale) { return static_cast<i128>(d.mantissa) * kPow10[scale - d.scale]; }
+i128 Scaled(const Decimal& d, int scale) { return static_cast<i128>(d.mantissa) * Pow10I(scale - d.scale); }
 
 void SetNum(Value& out, double f, bool date) {
     if (date)
@@ -362,8 +359,8 @@ int64_t ToInt64(const Value& v) {
     ToNum(v, n);
     if (n.k == Num::Int) return n.i;
     if (n.k == Num::Dec) {
-        i128 q = n.d.mantissa / kPow10[n.d.scale], r = n.d.mantissa % kPow10[n.d.scale];
-        i128 half = kPow10[n.d.scale] / 2;
+        i128 q = n.d.mantissa / Pow10I(n.d.scale), r = n.d.mantissa % Pow10I(n.d.scale);
+        i128 half = Pow10I(n.d.scale) / 2;
         i128 ar = r < 0 ? -r : r;
         if (n.d.scale > 0 && (ar > half || (ar == half && (q & 1)))) q += r < 0 ? -1 : 1;
         return static_cast<int64_t>(q);

@@ -4,29 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "infra/pow10.h"
+
 namespace lgx {
 
 namespace {
 
-constexpr uint64_t kPow10[19] = {1ull,
-                                 10ull,
-                                 100ull,
-                                 1000ull,
-                                 10000ull,
-                                 100000ull,
-                                 1000000ull,
-                                 10000000ull,
-                                 100000000ull,
-                                 1000000000ull,
-                                 10000000000ull,
-                                 100000000000ull,
-                                 1000000000000ull,
-                                 10000000000000ull,
-                                 100000000000000ull,
-                                 1000000000000000ull,
-                                 10000000000000000ull,
-                                 100000000000000000ull,
-                                 1000000000000000000ull};
 
 // Decimal digits of v, most significant first; returns their count.
 int Digits64(uint64_t v, char* out) {
@@ -86,7 +69,7 @@ void RoundDecimalText(const Decimal& value, int decimals, TDbfNumberText& out) {
     } else {
         // Drop digits below the field's decimals, half away from zero. The
         // divisor is at most 10^18, so twice the rest still fits 64 bits.
-        uint64_t div = kPow10[scale - decimals];
+        uint64_t div = kPow10U[scale - decimals];
         uint64_t rest = mag % div;
         mag /= div;
         if (rest >= div - rest) ++mag;
