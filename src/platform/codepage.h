@@ -14,6 +14,8 @@ enum class CodePage { Ansi1251, Oem866 };
 std::string Utf8ToCodePage(std::string_view utf8, CodePage cp);
 // The code page to UTF-8.
 std::string CodePageToUtf8(std::string_view bytes, CodePage cp);
+// Appends the UTF-8 bytes of code point c.
+void AppendUtf8(std::string& out, char32_t c);
 // Windows-1251 bytes to 866 bytes (the OEM translation of DBF text).
 std::string AnsiToOem(std::string_view ansi);
 

@@ -1,5 +1,7 @@
 #include "pattern/expr/utf8_text.h"
 
+#include "platform/codepage.h"
+
 namespace lgx::expr {
 
 char32_t NextChar(std::string_view s, size_t& i) {
@@ -41,23 +43,7 @@ size_t CharOffset(std::string_view s, size_t n) {
     return i;
 }
 
-void AppendChar(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void AppendChar(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
 char32_t UpperChar(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;

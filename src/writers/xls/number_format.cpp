@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace lgx::xls {
 
 namespace {
@@ -29,23 +31,7 @@ std::u32string Decode(std::string_view s) {
     return out;
 }
 
-void Encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+void Encode(char32_t c, std::string& out) { AppendUtf8(out, c); }
 
 std::string Encode(std::u32string_view s) {
     std::string out;
