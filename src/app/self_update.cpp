@@ -9,6 +9,7 @@
 #include "app/self_update.h"
 #include "app/update_signature.h"
 #include "infra/db/blob_stream.h"
+#include "infra/db/close_on_exit.h"
 #include "infra/errors.h"
 #include "infra/logger.h"
 #include "infra/text_utils.h"
@@ -20,17 +21,6 @@
 namespace lgx {
 
 namespace {
-
-// Closes the connection on every way out of the update check.
-struct CloseOnExit {
-    TdmConnect& dm;
-    ~CloseOnExit() {
-        try {
-            if (dm.GetConnected()) dm.Connect.Close();
-        } catch (...) {
-        }
-    }
-};
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -81,7 +71,7 @@ bool TdmExportPattern::TryUpdateExe() {
     const std::string Current = FileExists(P) ? GetFileVersion(P) : std::string();
     const std::string Name = ExtractFileName(P);
 
-    CloseOnExit closer{dm_};
+    TCloseOnExit closer(dm_.Connect);  // on every way out of the update check
     dm_.OpenDB(dm_.AdminUser(), dm_.AdminPassword(), "");
 
     qrExe.OpenWP({Value(AnsiUpperCase(Name))});

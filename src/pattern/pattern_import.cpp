@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "delivery/progress_log.h"
+#include "infra/db/close_on_exit.h"
 #include "infra/db/db_error.h"
 #include "infra/db/ibc_query.h"
 #include "infra/logger.h"
@@ -88,17 +89,8 @@ std::string ReadPatternFileText(const std::string& fileName) {
 
 void ImportPatternFile(const std::string& fileName, TDbConnection& conn, TDbTransaction& trWrite,
                        const TPatternLogEvent& log) {
-    struct CloseOnExit {
-        TDbConnection& c;
-        ~CloseOnExit() {
-            try {
-                c.Close();
-            } catch (...) {
-            }
-        }
-    };
     try {
-        CloseOnExit guard{conn};
+        TCloseOnExit guard(conn);
         if (!conn.Connected()) conn.Open();
         Report(log, "Режим загрузки схемы ");
         Report(log, "  файл загрузки : " + fileName);

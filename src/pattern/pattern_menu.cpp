@@ -1,6 +1,7 @@
 #include "pattern/pattern_menu.h"
 
 #include "infra/db/blob_stream.h"
+#include "infra/db/close_on_exit.h"
 #include "pattern/pattern_manager.h"
 
 namespace lgx {
@@ -12,18 +13,8 @@ TdmPatternMenu::TdmPatternMenu(TDbConnection* conn) : qrList(conn, "qrList"), qr
     qrPattern.SetSQL("select f.rep_xml from print_forms f where f.rep_name=:rep_name and f.deleted=0");
 }
 
-namespace {
-
-// Closes the query on every way out of a step.
-struct CloseOnExit {
-    TIBCQueryEx& q;
-    ~CloseOnExit() { q.Close(); }
-};
-
-}  // namespace
-
 void TdmPatternMenu::LoadPatternList(const std::string& fullFolder, TPatternList& fileList) {
-    CloseOnExit guard{qrList};
+    TCloseOnExit guard(qrList);
     qrList.OpenWP({Value(fullFolder)});
     for (qrList.First(); !qrList.Eof(); qrList.Next()) {
         TPatternDesc d;
@@ -36,7 +27,7 @@ void TdmPatternMenu::LoadPatternList(const std::string& fullFolder, TPatternList
 }
 
 void TdmPatternMenu::LoadPattern(const std::string& fullPatternName, TPatternDocument& pattern) {
-    CloseOnExit guard{qrPattern};
+    TCloseOnExit guard(qrPattern);
     qrPattern.OpenWP({Value(fullPatternName)});
     if (qrPattern.IsEmpty()) throw EPatternError("Схема настройки " + fullPatternName + " не найдена");
     // The connection delivers the text as UTF-8, whatever declaration it carries.

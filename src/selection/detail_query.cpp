@@ -1,5 +1,6 @@
 #include "selection/detail_query.h"
 
+#include "infra/db/close_on_exit.h"
 #include "infra/db/field.h"
 
 namespace lgx {
@@ -27,15 +28,7 @@ void TDetailQuery::LoadInto(TStrDict& dict, const TDetailParams& params, const s
     TIBCQueryEx& q = Variant(macro_.empty() ? std::string() : macroValue);
     q.Close();
     for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
-    struct Closer {
-        TIBCQueryEx& q;
-        ~Closer() {
-            try {
-                q.Close();
-            } catch (...) {
-            }
-        }
-    } closer{q};
+    TCloseOnExit closer(q);
     ++opens_;
     q.Open();
     const bool hasRow = !q.IsEmpty();

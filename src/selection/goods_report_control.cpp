@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "delivery/progress_log.h"
+#include "infra/db/close_on_exit.h"
 #include "infra/db/db_error.h"
 #include "infra/errors.h"
 #include "infra/format.h"
@@ -12,17 +13,6 @@
 
 namespace lgx {
 namespace {
-
-// Closes a query on every way out of a step.
-struct CloseOnExit {
-    TIBCQueryEx& q;
-    ~CloseOnExit() {
-        try {
-            q.Close();
-        } catch (...) {
-        }
-    }
-};
 
 // The last moment (23:59:59.999) of the month of d.
 DateTime EndOfTheMonth(DateTime d) {
@@ -149,7 +139,7 @@ void TGoodsReportControl::RecalcAll() {
     qrTovList.ParamByName("B_DATE").SetAsDate(FParams.B_Date);
     qrTovList.ParamByName("E_DATE").SetAsDate(FParams.E_Date);
     {
-        CloseOnExit guard{qrTovList};
+        TCloseOnExit guard(qrTovList);
         qrTovList.Open();
         Log("    Найдено ТО : " + IntToStr(int64_t(qrTovList.RecordCount())));
         for (qrTovList.First(); !qrTovList.Eof(); qrTovList.Next()) {
@@ -205,7 +195,7 @@ void TGoodsReportControl::CheckCoverage() {
     qrTestTOCount.Close();
     qrTestTOCount.SetMacro("DEPSTR", DepStr());
     qrTestTOCount.ParamByName("E_DATE").SetAsDate(FParams.E_Date);
-    CloseOnExit guard{qrTestTOCount};
+    TCloseOnExit guard(qrTestTOCount);
     qrTestTOCount.Open();
     if (qrTestTOCount.IsEmpty()) throw ELgxError("за период выгрузки ТО не расчитаны ");
     std::string msg;
@@ -229,7 +219,7 @@ void TGoodsReportControl::CheckStale() {
     qrTestTO.ParamByName("E_DATE").SetAsDate(FParams.E_Date);
     const std::string stale =
         "Имеются недостоверные ТО за период с " + DateToStr(FParams.B_Date) + " по " + DateToStr(FParams.E_Date);
-    CloseOnExit guard{qrTestTO};
+    TCloseOnExit guard(qrTestTO);
     qrTestTO.Open();
     // The query names the newest stale report of each department; a department
     // with more stale reports shows the next one after a pass, so passes repeat
@@ -267,7 +257,7 @@ void TGoodsReportControl::CheckBorders() {
     const std::string b = DateToStr(FParams.B_Date);
     const std::string e = DateToStr(FParams.E_Date);
     auto count = [&](TIBCQueryEx& q) {
-        CloseOnExit guard{q};
+        TCloseOnExit guard(q);
         q.Open();
         return q.FBN("COUNTTO").AsInteger();
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "delivery/progress_log.h"
+#include "infra/db/close_on_exit.h"
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/logger.h"
@@ -133,15 +134,7 @@ void TReferenceChecks::ControlDic() {
         Log("Не требуется проверка справочников");
         return;
     }
-    struct CloseOnExit {
-        TIBCQueryEx& q;
-        ~CloseOnExit() {
-            try {
-                q.Close();
-            } catch (...) {
-            }
-        }
-    } guard{qrTestMedUnit};
+    TCloseOnExit guard(qrTestMedUnit);
     qrTestMedUnit.Open();
     const int64_t count = qrTestMedUnit.Fields(0).AsInteger();
     if (count > 0)
