@@ -83,6 +83,15 @@ void Evaluator::Eval(int32_t idx, Value& out) {
     }
 }
 
+bool Evaluator::Condition(int32_t idx, Value& c) {
+    Eval(idx, c);
+    try {
+        return ToBoolean(c);
+    } catch (const ScriptRuntimeError& e) {
+        throw ScriptError(e.what(), p_->nodes[idx].offset, false);
+    }
+}
+
 Evaluator::Flow Evaluator::Exec(int32_t idx) {
     if (idx < 0) return Flow::Normal;
     const Program& p = *p_;
@@ -104,13 +113,7 @@ Evaluator::Flow Evaluator::Exec(int32_t idx) {
             return Flow::Normal;
         case NodeKind::If: {
             Value& c = regs_[n.reg];
-            Eval(n.a, c);
-            bool cond;
-            try {
-                cond = ToBoolean(c);
-            } catch (const ScriptRuntimeError& e) {
-                throw ScriptError(e.what(), p.nodes[n.a].offset, false);
-            }
+            const bool cond = Condition(n.a, c);
             return Exec(cond ? n.b : n.c);
         }
         case NodeKind::Block:
@@ -125,13 +128,7 @@ Evaluator::Flow Evaluator::Exec(int32_t idx) {
             Value& c = regs_[n.reg];
             for (;;) {
                 if (isWhile) {
-                    Eval(n.a, c);
-                    bool cond;
-                    try {
-                        cond = ToBoolean(c);
-                    } catch (const ScriptRuntimeError& e) {
-                        throw ScriptError(e.what(), p.nodes[n.a].offset, false);
-                    }
+                    const bool cond = Condition(n.a, c);
                     if (!cond) break;
                     Flow f = Exec(n.b);
                     if (f == Flow::Break) break;
@@ -141,13 +138,7 @@ Evaluator::Flow Evaluator::Exec(int32_t idx) {
                     for (uint32_t i = 0; i < n.count && f == Flow::Normal; ++i) f = Exec(p.list[n.first + i]);
                     if (f == Flow::Break) break;
                     if (f == Flow::Exit) return f;
-                    Eval(n.a, c);
-                    bool cond;
-                    try {
-                        cond = ToBoolean(c);
-                    } catch (const ScriptRuntimeError& e) {
-                        throw ScriptError(e.what(), p.nodes[n.a].offset, false);
-                    }
+                    const bool cond = Condition(n.a, c);
                     if (cond) break;
                 }
                 Step(n);

@@ -32,6 +32,9 @@ private:
 
     Flow Exec(int32_t idx);
     Flow ExecCase(const Node& n);
+    // Evaluates the condition node into c and takes it as a Boolean; a value
+    // that is not one fails at the condition's offset.
+    bool Condition(int32_t idx, Value& c);
     void Step(const Node& n);
 
     ScriptHost& host_;
