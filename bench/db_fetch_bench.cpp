@@ -19,6 +19,7 @@
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"
 #include "infra/db/transaction.h"
+#include "support/scratch_db.h"
 
 using namespace lgx;
 
@@ -44,22 +45,11 @@ double Seconds(std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-struct BenchDb {
-    std::filesystem::path dir;
-    TDbConnection db;
-    TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
-    TDbTransaction wr{&db, TIsolation::Snapshot};
+struct BenchDb : bench::ScratchDb {
     size_t rows = Rows();
     size_t packedBytes = 0;  // the values at their natural sizes (text: bytes + 2)
 
-    BenchDb() {
-        dir = std::filesystem::temp_directory_path() / ("lgx_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase((dir / "bench.fdb").string());
-        db.SetUsername("SYSDBA");
-        db.CreateDatabase();
-        db.SetDefaultTransaction(&tr);
+    BenchDb() : ScratchDb("bench") {
         Exec("create table BIG (ID integer, DEP_ID integer, DOC_ID bigint, IID bigint, MED_ID integer, "
              "NUM smallint, QTTY numeric(15,3), SPRICE numeric(15,2), SSUM numeric(15,2), RSUM numeric(15,2), "
              "NDSSUM numeric(15,2), DOCDATE date, VALID_DATE date, CREATED timestamp, CLOSED timestamp, "
@@ -84,20 +74,6 @@ struct BenchDb {
         // 4 texts with a 2-byte length.
         size_t fixed = 4 + 4 + 8 + 8 + 4 + 2 + 5 * 8 + 2 * 4 + 2 * 8 + 8 + 4 * 2;
         packedBytes = rows * fixed + size_t(q.FBN("TXT").AsInteger());
-    }
-    ~BenchDb() {
-        try {
-            db.DropDatabase();
-        } catch (...) {
-        }
-        std::filesystem::remove_all(dir);
-    }
-    void Exec(const std::string& sql) {
-        TIBCQueryEx q(&db);
-        q.SetTransaction(&wr);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.ExecSQL();
     }
 };
 

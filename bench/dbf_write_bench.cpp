@@ -102,56 +102,39 @@ void DefineTable(TDbfTable& t, const std::string& path) {
     for (const auto& f : kFields) t.AddField(f.name, f.type, f.length, f.decimals);
 }
 
+// Writes the records through our table: typed values or their texts, with
+// the header kept current after every record or a write buffer in between.
+void WriteLedgrix(benchmark::State& state, const char* file, const char* label, bool typed, size_t buffer) {
+    const auto& rows = Rows();
+    std::string path = OutDir() + file;
+    Measure(state, label, [&] {
+        TDbfTable t;
+        DefineTable(t, path);
+        if (buffer) t.SetWriteBuffer(buffer);
+        t.Create();
+        for (int i = 0; i < kRecords; ++i) {
+            const Row& r = rows[static_cast<size_t>(i % kDistinct)];
+            t.Append();
+            for (size_t f = 0; f < 12; ++f) {
+                if (typed)
+                    t.SetValue(static_cast<int>(f), r.typed[f]);
+                else
+                    t.SetText(static_cast<int>(f), r.text[f]);
+            }
+            t.Post();
+        }
+        t.Close();
+    });
+}
+
 void BM_Ledgrix_TypedValues(benchmark::State& state) {
-    const auto& rows = Rows();
-    std::string path = OutDir() + "ledgrix_typed.dbf";
-    Measure(state, "ledgrix typed, header after every record", [&] {
-        TDbfTable t;
-        DefineTable(t, path);
-        t.Create();
-        for (int i = 0; i < kRecords; ++i) {
-            const Row& r = rows[static_cast<size_t>(i % kDistinct)];
-            t.Append();
-            for (int f = 0; f < 12; ++f) t.SetValue(f, r.typed[static_cast<size_t>(f)]);
-            t.Post();
-        }
-        t.Close();
-    });
+    WriteLedgrix(state, "ledgrix_typed.dbf", "ledgrix typed, header after every record", true, 0);
 }
-
 void BM_Ledgrix_Text(benchmark::State& state) {
-    const auto& rows = Rows();
-    std::string path = OutDir() + "ledgrix_text.dbf";
-    Measure(state, "ledgrix text, header after every record", [&] {
-        TDbfTable t;
-        DefineTable(t, path);
-        t.Create();
-        for (int i = 0; i < kRecords; ++i) {
-            const Row& r = rows[static_cast<size_t>(i % kDistinct)];
-            t.Append();
-            for (int f = 0; f < 12; ++f) t.SetText(f, r.text[static_cast<size_t>(f)]);
-            t.Post();
-        }
-        t.Close();
-    });
+    WriteLedgrix(state, "ledgrix_text.dbf", "ledgrix text, header after every record", false, 0);
 }
-
 void BM_Ledgrix_TypedBuffered(benchmark::State& state) {
-    const auto& rows = Rows();
-    std::string path = OutDir() + "ledgrix_buffered.dbf";
-    Measure(state, "ledgrix typed, 64 KiB write buffer", [&] {
-        TDbfTable t;
-        DefineTable(t, path);
-        t.SetWriteBuffer(64 * 1024);
-        t.Create();
-        for (int i = 0; i < kRecords; ++i) {
-            const Row& r = rows[static_cast<size_t>(i % kDistinct)];
-            t.Append();
-            for (int f = 0; f < 12; ++f) t.SetValue(f, r.typed[static_cast<size_t>(f)]);
-            t.Post();
-        }
-        t.Close();
-    });
+    WriteLedgrix(state, "ledgrix_buffered.dbf", "ledgrix typed, 64 KiB write buffer", true, 64 * 1024);
 }
 
 void BM_Shapelib(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "infra/db/ibc_query.h"
 #include "infra/db/transaction.h"
 #include "selection/reference_checks.h"
+#include "support/scratch_db.h"
 
 using namespace lgx;
 
@@ -25,21 +26,10 @@ size_t Rows() {
     return e && *e ? size_t(std::strtoull(e, nullptr, 10)) : 1000000;
 }
 
-struct BenchDb {
-    std::filesystem::path dir;
-    TDbConnection db;
-    TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
-    TDbTransaction wr{&db, TIsolation::Snapshot};
+struct BenchDb : bench::ScratchDb {
     TIBCQueryEx qrData{&db, "qrData"};
 
-    BenchDb() {
-        dir = std::filesystem::temp_directory_path() / ("lgx_bench_refs_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase((dir / "bench.fdb").string());
-        db.SetUsername("SYSDBA");
-        db.CreateDatabase();
-        db.SetDefaultTransaction(&tr);
+    BenchDb() : ScratchDb("bench_refs") {
         Exec("create table RES (DOCTYPE smallint, PARTNER_CODE varchar(20), PARTNER_NAME varchar(60), "
              "PARTNER_INN varchar(20), DEP_ID integer, DEP_CODE varchar(20), DEP_NAME varchar(60))");
         Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(Rows()) +
@@ -50,18 +40,7 @@ struct BenchDb {
         qrData.SetSQL("select * from RES");
         qrData.Open();
     }
-    ~BenchDb() {
-        qrData.Close();
-        db.Close();
-        std::filesystem::remove_all(dir);
-    }
-    void Exec(const std::string& sql) {
-        TIBCQueryEx q(&db);
-        q.SetTransaction(&wr);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
+    ~BenchDb() { qrData.Close(); }
 };
 
 BenchDb& Db() {

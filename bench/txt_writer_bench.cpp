@@ -23,6 +23,7 @@
 #include "infra/format.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_document.h"
+#include "support/scratch_db.h"
 #include "writers/txt_writer.h"
 
 namespace {
@@ -37,13 +38,6 @@ double StatusMb(const char* key) {
     return 0;
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void Exec(TDbConnection& db, TDbTransaction& tr, const std::string& sql) {
-    TIBCQueryEx q(&db);
-    q.SetTransaction(&tr);
-    q.SetSQL(sql);
-    q.ExecSQL();
-}
 
 std::string Pattern(bool grouped) {
     std::string groups = grouped ? "<Группировка><ДокНом><Заголовок>Документ [ДокНом] на сумму СумД</Заголовок>"
@@ -85,24 +79,17 @@ void Run(const char* title, TIBCQueryEx& q, int rows, const std::string& outDir,
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
     RussianRegionSettings(FormatSettings());
-    const auto dir = std::filesystem::temp_directory_path() / ("lgx_txt_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     {
-        TDbConnection db;
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase((dir / "bench.fdb").string());
-        db.SetUsername("SYSDBA");
-        db.CreateDatabase();
-        TDbTransaction trRead(&db, TIsolation::ReadCommittedReadOnly);
-        TDbTransaction trWrite(&db, TIsolation::Snapshot);
-        db.SetDefaultTransaction(&trRead);
-        Exec(db, trWrite,
-             "create table ORGANIZATION (PRED_ID integer, NODE_ID integer, PRED_NAME varchar(100), "
-             "NODE_NAME varchar(60), FULL_NAME varchar(250), INN varchar(20), KPP varchar(20), OKPO varchar(20), "
-             "OKONH varchar(20), OKUD varchar(20), UADDR varchar(250), FADDR varchar(250), TOV_INTERVAL integer, "
-             "TOV_MONTH_ALIGN smallint, TOV_CLOSE_DELAY integer, TOV_CLOSE_DELAY_CO integer, "
-             "TOV_RETURN_SEPARATE smallint, ISOFFICE smallint)");
-        Exec(db, trWrite, "insert into ORGANIZATION (PRED_ID, PRED_NAME) values (1, 'Аптека')");
+        bench::ScratchDb scratch("txt_bench");
+        TDbConnection& db = scratch.db;
+        const auto& dir = scratch.dir;
+        scratch.Exec(
+            "create table ORGANIZATION (PRED_ID integer, NODE_ID integer, PRED_NAME varchar(100), "
+            "NODE_NAME varchar(60), FULL_NAME varchar(250), INN varchar(20), KPP varchar(20), OKPO varchar(20), "
+            "OKONH varchar(20), OKUD varchar(20), UADDR varchar(250), FADDR varchar(250), TOV_INTERVAL integer, "
+            "TOV_MONTH_ALIGN smallint, TOV_CLOSE_DELAY integer, TOV_CLOSE_DELAY_CO integer, "
+            "TOV_RETURN_SEPARATE smallint, ISOFFICE smallint)");
+        scratch.Exec("insert into ORGANIZATION (PRED_ID, PRED_NAME) values (1, 'Аптека')");
         TdmExportTypes types(&db);
         dmExportTypes = &types;
 
@@ -142,8 +129,6 @@ int main(int argc, char** argv) {
         Run("TXT export, grouped by document with a sum", q, rows, dir.string(), true);
         dmExportTypes = nullptr;
         q.Close();
-        db.DropDatabase();
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }
