@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app_process.h"
+#include "support/command_output.h"
 
 namespace lgx::test {
 namespace {
@@ -26,15 +27,7 @@ protected:
 
     // Runs a Python snippet with Debian's interpreter; returns what it printed.
     static std::string Python(const std::string& code) {
-        std::string cmd = "/usr/bin/python3 -c \"" + code + "\" 2>&1";
-        std::string text;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-            pclose(p);
-        }
-        return text;
+        return ::lgx::test::CommandOutput("/usr/bin/python3 -c \"" + code + "\" 2>&1");
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 #include "writers/writer_test_db.h"
 
@@ -52,20 +53,8 @@ def fmt(v):
 for r in t:
     print('|'.join(fmt(v) for v in r.values()))
 )";
-    std::vector<std::string> lines;
-    FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + path + "' " + encoding + " 2>&1").c_str(), "r");
-    if (!p) return lines;
-    std::string cur;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else {
-            cur += static_cast<char>(c);
-        }
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    pclose(p);
+    std::vector<std::string> lines =
+        ::lgx::test::CommandOutputLines("/usr/bin/python3 '" + script + "' '" + path + "' " + encoding + " 2>&1");
     std::remove(script.c_str());
     return lines;
 }

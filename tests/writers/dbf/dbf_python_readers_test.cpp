@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/command_output.h"
 #include "writers/dbf/dbf_table.h"
 #include "writers/dbf/dbf_test_util.h"
 
@@ -39,21 +40,7 @@ std::vector<std::string> RunReaders(const std::filesystem::path& dir, const std:
     auto script = dir / "read.py";
     std::ofstream(script) << kReaderScript;
     std::string cmd = std::string(kPython) + " '" + script.string() + "' '" + table + "' " + enc + " 2>&1";
-    std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    std::string cur;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else {
-            cur += static_cast<char>(c);
-        }
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    pclose(p);
-    return lines;
+    return ::lgx::test::CommandOutputLines(cmd);
 }
 
 struct Row {

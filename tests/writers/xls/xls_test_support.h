@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_output.h"
+
 namespace lgx::xls::test {
 
 inline std::filesystem::path SourceDir() {
@@ -41,16 +43,8 @@ private:
 // Runs a shell command, returning its standard output; fails the test on a
 // non-zero exit.
 inline std::string Run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int rc = pclose(p);
+    int rc = 0;
+    std::string out = ::lgx::test::CommandOutput(command, &rc);
     EXPECT_EQ(rc, 0) << command << "\n" << out;
     return out;
 }
