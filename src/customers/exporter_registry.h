@@ -28,7 +28,7 @@ struct TCustomerExportCall {
     TIBCQueryEx* qrItem = nullptr;    // exporters with an item query
     int32_t AptId = 0;                // "КодАптеки" (code 9)
     int32_t SysId = 0;                // "КодУчётный" (code 9)
-    TExportProgressEvent OnProgress;
+    TExportProgressEvent OnProgress{};
 };
 
 class TCustomerExporter {

@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 // A pattern with the given root, type, settings attributes, export objects and
 // the inner XML of "ПараметрыВыгрузки".
 struct PatternText {
-    std::string settings;
+    std::string settings{};
     std::string params = "<КодВыгрузки>4</КодВыгрузки>";
     std::string type = "ПоДокументам";
-    std::string objects;
+    std::string objects{};
     std::string root = "BUHPATTERN";
     std::string deps = "900";
-    std::string fileName;
+    std::string fileName{};
 
     std::string Xml() const {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<" + root +
@@ -218,7 +218,9 @@ TEST_F(ExportRunTest, ImportSwitchForms) {
         std::string log = LogText();
         EXPECT_EQ(Has(log, "Режим загрузки схемы"), c.imports) << log;
         EXPECT_EQ(Has(log, "Режим выгрузки данных."), !c.imports) << log;
-        if (c.imports) EXPECT_TRUE(Has(log, " finished successful\n")) << log;
+        if (c.imports) {
+            EXPECT_TRUE(Has(log, " finished successful\n")) << log;
+        }
     }
 }
 
