@@ -16,8 +16,15 @@ void GenerateReports(GenContext& g, Chain& c) {
 
     std::vector<int> deps;
     for (const auto& d : c.deps) deps.push_back(d.depId);
-    deps.push_back(900);
-    deps.push_back(901);
+    // The hand-made fixtures' departments (900 and on) get their reports too.
+    {
+        lgx::TIBCQueryEx q(&g.db, "qrFixtureDeps");
+        q.SetTransaction(&g.tr);
+        q.SetSQL("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID BETWEEN 900 AND 999 ORDER BY DEP_ID");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) deps.push_back(static_cast<int>(q.Fields(0).AsInteger()));
+        q.Close();
+    }
     for (int dep : deps) {
         for (int e : ends) {
             if (e == kDays && dep < 900 && HasMissingReport(dep)) break;

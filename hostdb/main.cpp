@@ -5,7 +5,8 @@
 //
 // The database at PATH is replaced: created through the embedded engine with the
 // default character set WIN1251, the schema of hostdb/schema applied, the hand-made
-// fixture (hostdb/fixture.sql, departments 900 and 901) loaded, then a chain of 12*N
+// fixture (hostdb/fixture.sql, departments 900 and 901, then the further
+// fixtures hostdb/fixture_*.sql in name order) loaded, then a chain of 12*N
 // departments (ids 1..12N, two per node, skipping 900-999 and 9000-9099) with a month of documents (March 2024) and its
 // goods reports (10-day reports ending 10.03, 20.03, 31.03). Deliberate gaps:
 //   - departments with id % 5 == 3 have no report ending 31.03 (missing);
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         hostdb::GenContext g(path, scale, seed);
         hostdb::ApplySchema(g, dir);
         hostdb::ApplyScript(g, dir + "/fixture.sql");
+        for (const std::string& extra : hostdb::ExtraFixtures(dir)) hostdb::ApplyScript(g, extra);
         std::printf("schema and fixture: %.1f s\n", secs());
         g.Reconnect();
 

@@ -38,4 +38,14 @@ void ApplySchema(GenContext& g, const std::string& hostdbDir) {
     for (const auto& f : files) ApplyScript(g, f);
 }
 
+std::vector<std::string> ExtraFixtures(const std::string& hostdbDir) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(hostdbDir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("fixture_", 0) == 0 && e.path().extension() == ".sql") files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace hostdb

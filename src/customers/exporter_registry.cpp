@@ -1,5 +1,7 @@
 #include "customers/exporter_registry.h"
 
+#include "customers/members.h"
+
 namespace lgx {
 
 const std::vector<TCustomerExporterInfo>& CustomerExporters() {
@@ -9,7 +11,7 @@ const std::vector<TCustomerExporterInfo>& CustomerExporters() {
         {6, "TdmBuhOlvan", false, false, false, nullptr},
         {7, "TdmBuhGremix", true, false, false, nullptr},
         {8, "TdmBuhPirsel", false, false, false, nullptr},
-        {9, "TdmBuhDunmar", false, false, true, nullptr},
+        {9, "TdmBuhDunmar", false, false, true, CreateBuhDunmar},
         {10, "TdmKestral", true, false, false, nullptr},
         {11, "TdmBuhVornel", false, false, false, nullptr},
         {12, "TdmBuhBalmor", true, false, false, nullptr},

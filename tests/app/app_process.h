@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 // The generated host database (hostdb-gen, scale 1: the fixture departments
 // 900 and 901 and a chain with a month of documents and goods reports), made
-// once per build folder (again when the generator is rebuilt) under a private
+// once per build folder (again when the generator is rebuilt or a script of
+// hostdb/ changes) under a private
 // name and renamed into place. Empty when the generator is not built.
 inline std::string AppHostDbTemplate() {
     fs::path gen = fs::path(LGX_BINARY_DIR) / "hostdb-gen";
@@ -35,7 +36,11 @@ inline std::string AppHostDbTemplate() {
     fs::path tpl = dir / "app_hostdb.fdb";
     std::error_code ec;
     if (!fs::exists(gen, ec)) return {};
-    if (fs::exists(tpl, ec) && fs::last_write_time(tpl, ec) > fs::last_write_time(gen, ec)) return tpl.string();
+    // Made again when the generator or one of its scripts is newer.
+    auto newest = fs::last_write_time(gen, ec);
+    for (auto& e : fs::recursive_directory_iterator(fs::path(LGX_SOURCE_DIR) / "hostdb", ec))
+        if (e.path().extension() == ".sql" && e.last_write_time(ec) > newest) newest = e.last_write_time(ec);
+    if (fs::exists(tpl, ec) && fs::last_write_time(tpl, ec) > newest) return tpl.string();
     fs::create_directories(dir);
     fs::path tmp = dir / ("app_hostdb." + std::to_string(::getpid()) + ".fdb");
     std::string cmd = "'" + gen.string() + "' --db '" + tmp.string() + "' --scale 1 --seed 1 >/dev/null 2>&1";

@@ -1,0 +1,90 @@
+#include "customers/customer_module.h"
+
+#include "infra/clock.h"
+#include "infra/db/ibc_query.h"
+#include "infra/errors.h"
+#include "infra/format.h"
+#include "infra/utils.h"
+#include "platform/files.h"
+
+namespace lgx {
+
+std::string ExportedRecordsResult(int64_t count) { return "  Выгружено " + std::to_string(count) + " записей"; }
+
+std::vector<std::string> SqlLines(std::string_view text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+void TCustomerModule::BeginRun(const TExpParams& params) {
+    FParams = params;
+    runTime_ = clock_ ? clock_() : Now();
+}
+
+std::string TCustomerModule::DoExport(const TCustomerExportCall& Call, std::string& FileName) {
+    BeginRun(Call.Params);
+    FAptID = Call.AptId;
+    FSysId = Call.SysId;
+    Fqr = Call.qrData;
+    FqrDocSum = Call.qrDocSum;
+    FqrItem = Call.qrItem;
+    FOnProgress = Call.OnProgress;
+    FStatus.clear();
+    FExpFileName.clear();
+    try {
+        DoExportInt();
+    } catch (const std::exception& e) {
+        FStatus = "Ошибка :" + std::string(e.what());
+    }
+    FileName = FExpFileName;
+    return FStatus;
+}
+
+namespace {
+TIBCQueryEx& Required(TIBCQueryEx* q, const char* what) {
+    if (!q) throw ELgxError(std::string("Не задан запрос ") + what);
+    return *q;
+}
+}  // namespace
+
+TIBCQueryEx& TCustomerModule::Query() const { return Required(Fqr, "qrData"); }
+TIBCQueryEx& TCustomerModule::DocSumQuery() const { return Required(FqrDocSum, "qrDocSum"); }
+TIBCQueryEx& TCustomerModule::ItemQuery() const { return Required(FqrItem, "qrItem"); }
+
+DateTime TCustomerModule::RunDate() const {
+    int y, m, d;
+    DecodeDate(runTime_, y, m, d);
+    return EncodeDate(y, m, d);
+}
+
+std::string TCustomerModule::StartText(std::string_view format) const { return FormatDateTime(format, FParams.B_Date); }
+std::string TCustomerModule::EndText(std::string_view format) const { return FormatDateTime(format, FParams.E_Date); }
+std::string TCustomerModule::RunText(std::string_view format) const { return FormatDateTime(format, runTime_); }
+
+std::string TCustomerModule::FreshTempFile(const std::string& name) const {
+    const std::string path = NormalDir(TempDir()) + name;
+    if (FileExists(path)) DeleteFileExcept(path);
+    return path;
+}
+
+std::string TCustomerModule::CopyToOutput(const std::string& source, const std::string& name) const {
+    const std::string target = NormalDir(FParams.OutPath) + name;
+    CopyFileExcept(source, target);
+    return target;
+}
+
+void TCustomerModule::Progress(int64_t total, int64_t position) const {
+    if (FOnProgress) FOnProgress(static_cast<int>(total), static_cast<int>(position), "100");
+}
+
+}  // namespace lgx

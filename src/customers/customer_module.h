@@ -1,0 +1,90 @@
+// The part every customer exporter shares: the run's parameters and queries,
+// the clock its file names come from, the temporary and output folders, and
+// the boundary where an error becomes the result text "Ошибка :" + message.
+//
+// A member gives its SQL texts and DoExportInt; the skeletons derived from
+// this class (dbf_copy_exporter.h, and the others) own the record loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "customers/exporter_registry.h"
+
+namespace lgx {
+
+// The result texts of a member's run.
+inline constexpr std::string_view kNoDataResult = "  Нет данных для выгрузки";
+std::string ExportedRecordsResult(int64_t count);  // "  Выгружено N записей"
+
+// A text split into its lines (CR LF or LF), the form the queries take SQL in.
+std::vector<std::string> SqlLines(std::string_view text);
+
+class TCustomerModule : public TCustomerExporter {
+public:
+    std::vector<std::string> GetSQL() const override { return SqlLines(SqlText()); }
+    std::vector<std::string> GetSQLDocSum() const override { return SqlLines(SqlDocSumText()); }
+    std::vector<std::string> GetSQLItem() const override { return SqlLines(SqlItemText()); }
+
+    // Copies the call into the module, runs DoExportInt and returns FStatus;
+    // FileName receives FExpFileName. Never throws.
+    std::string DoExport(const TCustomerExportCall& Call, std::string& FileName) final;
+
+    // Where the run's time and today's date come from (the system clock by
+    // default); read once at the start of DoExport.
+    void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+    // Takes the run's parameters and reads the clock: the first step of
+    // DoExport, open to tests of the file names.
+    void BeginRun(const TExpParams& params);
+
+protected:
+    virtual std::string_view SqlText() const = 0;
+    virtual std::string_view SqlDocSumText() const { return {}; }
+    virtual std::string_view SqlItemText() const { return {}; }
+    // The member's run; sets FStatus and FExpFileName, throws on failure.
+    virtual void DoExportInt() = 0;
+
+    TIBCQueryEx& Query() const;   // the main query; raises when the run gave none
+    TIBCQueryEx& DocSumQuery() const;
+    TIBCQueryEx& ItemQuery() const;
+
+    // The run's start time and its date (clock above).
+    DateTime RunTime() const { return runTime_; }
+    DateTime RunDate() const;
+    // FormatDateTime of the period's start, end and of the run's time.
+    std::string StartText(std::string_view format) const;
+    std::string EndText(std::string_view format) const;
+    std::string RunText(std::string_view format) const;
+
+    // The path of a file name in the system's temporary folder; a file of
+    // that name there is deleted first.
+    std::string FreshTempFile(const std::string& name) const;
+    // Copies a finished file to OutPath under its name, replacing a file
+    // there (never half-written: see OsCopyFile); returns the target path.
+    std::string CopyToOutput(const std::string& source, const std::string& name) const;
+    void Progress(int64_t total, int64_t position) const;
+
+    TExpParams FParams;
+    int32_t FAptID = 0;
+    int32_t FSysId = 0;
+    std::string FStatus;
+    std::string FExpFileName;
+
+private:
+    TIBCQueryEx* Fqr = nullptr;
+    TIBCQueryEx* FqrDocSum = nullptr;
+    TIBCQueryEx* FqrItem = nullptr;
+    TExportProgressEvent FOnProgress;
+    std::function<DateTime()> clock_;
+    DateTime runTime_{};
+};
+
+// The factory of a registry row.
+template <class T>
+std::unique_ptr<TCustomerExporter> MakeCustomerExporter() {
+    return std::make_unique<T>();
+}
+
+}  // namespace lgx

@@ -1,0 +1,26 @@
+// Fixed DBF layouts of the customer exporters, written as data in the form
+// the customers' descriptions use: "NAME C(30), DOC_DATE D, SUM N(15,2), F L".
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "writers/dbf/dbf_table.h"
+
+namespace lgx {
+
+struct TDbfTableDef {
+    TDbfVersion Version = TDbfVersion::DBase3;
+    bool Oem = false;  // text in code page 866; otherwise Windows-1251
+    std::vector<TDbfFieldDef> Fields;
+};
+
+// Parses a layout list; a malformed entry throws naming it (a fault of the
+// program's own tables, caught by the tests).
+std::vector<TDbfFieldDef> ParseDbfFields(std::string_view layout);
+TDbfTableDef DbfTableDef(TDbfVersion version, bool oem, std::string_view layout);
+
+// Sets the definition and the file of a closed table.
+void DefineDbfTable(TDbfTable& table, const TDbfTableDef& def, const std::string& path);
+
+}  // namespace lgx
