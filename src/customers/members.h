@@ -9,5 +9,11 @@
 namespace lgx {
 
 std::unique_ptr<TCustomerExporter> CreateBuhDunmar();
+std::unique_ptr<TCustomerExporter> CreateBuhOlvan();
+std::unique_ptr<TCustomerExporter> CreateBuhPirsel();
+std::unique_ptr<TCustomerExporter> CreateBuhQuoral();
+std::unique_ptr<TCustomerExporter> CreateBuhTavor();
+std::unique_ptr<TCustomerExporter> CreateBuhVornel();
+std::unique_ptr<TCustomerExporter> CreateBuhVornelta();
 
 }  // namespace lgx

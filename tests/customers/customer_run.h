@@ -70,6 +70,19 @@ inline DbfRead ReadDbf(const std::string& path, const std::string& encoding) {
     return r;
 }
 
+// Checks the named fields of a record; the failure names the record's key.
+inline void ExpectFields(const std::map<std::string, std::string>& row,
+                         const std::vector<std::pair<std::string, std::string>>& expected, const std::string& what) {
+    for (const auto& [field, value] : expected) {
+        auto it = row.find(field);
+        if (it == row.end()) {
+            ADD_FAILURE() << what << ": no field " << field;
+            continue;
+        }
+        EXPECT_EQ(it->second, value) << what << ": " << field;
+    }
+}
+
 class CustomerRunTest : public AppProcessTest {
 protected:
     // The pattern's "ПараметрыВыгрузки" children besides "КодВыгрузки".

@@ -1,0 +1,28 @@
+// The working folder of the exporters that write several files: made (with
+// its parents) and emptied when taken, its files copied to the output folder
+// one by one when all are written.
+#pragma once
+
+#include <string>
+
+namespace lgx {
+
+class TWorkFolder {
+public:
+    // Creates and empties the folder; "Невозможно создать временный каталог"
+    // when it cannot be made.
+    explicit TWorkFolder(std::string dir);
+
+    const std::string& Dir() const { return dir_; }
+    // The path of a file name in the folder; an existing file is deleted.
+    std::string FreshFile(const std::string& name) const;
+    // Copies every file of the folder into outDir, replacing files there;
+    // each copy lands whole or not at all.
+    void CopyAllTo(const std::string& outDir) const;
+    void Clear() const;
+
+private:
+    std::string dir_;
+};
+
+}  // namespace lgx
