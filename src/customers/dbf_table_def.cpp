@@ -55,9 +55,12 @@ std::vector<TDbfFieldDef> ParseDbfFields(std::string_view layout) {
     int depth = 0;
     size_t start = 0;
     for (size_t i = 0; i <= layout.size(); ++i) {
-        const char c = i < layout.size() ? layout[i] : ',';
+        const bool end = i == layout.size();
+        const char c = end ? ',' : layout[i];
         if (c == '(') ++depth;
         if (c == ')') --depth;
+        if (depth < 0 || (end && depth != 0))
+            throw ELgxError("Неверное описание поля DBF: " + std::string(layout.substr(start)));
         if (c == ',' && depth == 0) {
             if (!Trim(layout.substr(start, i - start)).empty()) fields.push_back(ParseEntry(layout.substr(start, i - start)));
             start = i + 1;

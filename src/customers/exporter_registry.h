@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct TCustomerExportCall {
     TIBCQueryEx* qrItem = nullptr;    // exporters with an item query
     int32_t AptId = 0;                // "КодАптеки" (code 9)
     int32_t SysId = 0;                // "КодУчётный" (code 9)
+    // The pattern's free settings ("Прочие": element + "_" + attribute), a copy.
+    std::map<std::string, std::string> FreeVars{};
     TExportProgressEvent OnProgress{};
 };
 

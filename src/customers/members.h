@@ -9,11 +9,22 @@
 namespace lgx {
 
 std::unique_ptr<TCustomerExporter> CreateBuhDunmar();
+std::unique_ptr<TCustomerExporter> CreateKestral();
+std::unique_ptr<TCustomerExporter> CreateBuhBalmor();
+std::unique_ptr<TCustomerExporter> CreateBuhFeldin();
+std::unique_ptr<TCustomerExporter> CreateBuhSintar();
+std::unique_ptr<TCustomerExporter> CreateBuhHembra();
+std::unique_ptr<TCustomerExporter> CreateBuhZelmar();
+std::unique_ptr<TCustomerExporter> CreateBuhTorvil();
+std::unique_ptr<TCustomerExporter> CreateBuhCalvet();
 std::unique_ptr<TCustomerExporter> CreateBuhOlvan();
 std::unique_ptr<TCustomerExporter> CreateBuhPirsel();
 std::unique_ptr<TCustomerExporter> CreateBuhQuoral();
 std::unique_ptr<TCustomerExporter> CreateBuhTavor();
 std::unique_ptr<TCustomerExporter> CreateBuhVornel();
 std::unique_ptr<TCustomerExporter> CreateBuhVornelta();
+std::unique_ptr<TCustomerExporter> CreateBuhRadvik();
+std::unique_ptr<TCustomerExporter> CreateBuhGremix();
+std::unique_ptr<TCustomerExporter> CreateNemsar();
 
 }  // namespace lgx

@@ -27,6 +27,12 @@ void TRecordCopier::Copy(TIBCQueryEx& q, TDbfTable& t) {
             case TColumnCopy::VisibleNonNull:
                 if (!f.IsNull()) t.SetValue(field, f.AsValue());
                 break;
+            case TColumnCopy::TextOrNonEmpty:
+                if (f.DataType() == TFieldType::ftString || f.DataType() == TFieldType::ftMemo)
+                    t.SetText(field, f.AsString());
+                else if (!f.IsNull() && !f.AsString().empty())
+                    t.SetValue(field, f.AsValue());
+                break;
             default: t.SetValue(field, f.AsValue()); break;
         }
     }

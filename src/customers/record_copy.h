@@ -12,6 +12,10 @@
 //   VisibleNonNull  as Visible, skipping null values (the field keeps what
 //                   it holds)
 //   AllButFirst     every column but the first; a missing field is an error
+//   TextOrNonEmpty  every column; a character column always sets its field
+//                   (a null as empty text), any other column only when its
+//                   text is not empty, so a null number or date leaves the
+//                   field as it is; a missing field is an error
 //
 // The pairing of columns and fields is worked out at the first row and kept:
 // a query's columns do not change while it is open.
@@ -27,7 +31,7 @@
 
 namespace lgx {
 
-enum class TColumnCopy { All, AllAsText, WithField, Visible, VisibleNonNull, AllButFirst };
+enum class TColumnCopy { All, AllAsText, WithField, Visible, VisibleNonNull, AllButFirst, TextOrNonEmpty };
 
 class TRecordCopier {
 public:

@@ -90,6 +90,12 @@ TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
     EXPECT_TRUE(OutFiles().empty());
     EXPECT_TRUE(fs::is_directory(WorkDir() + "Tmp"));
     EXPECT_TRUE(fs::is_directory(WorkDir() + "Trash"));
+
+    // The first code after the last exporter: nothing runs either.
+    p.params = "<КодВыгрузки>23</КодВыгрузки>";
+    log = RunWith(p);
+    EXPECT_EQ(Status(), "Выполнено ()") << log;
+    EXPECT_TRUE(OutFiles().empty());
 }
 
 TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
@@ -112,8 +118,11 @@ TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
          "Ошибка : Неверное значение списка видов товара (ВидТовара): \"1) or (1=1\" (ожидаются целые числа через "
          "запятую)"},
         {"no export code", {kNoReports, ""}, "", "Ошибка : Не найден узел КодВыгрузки"},
-        {"known code without its exporter", {kNoReports, "<КодВыгрузки>5</КодВыгрузки>"}, "",
-         "Данные не выгружены : Ошибка. Выгрузка не реализована : TdmBuhTavor (КодВыгрузки 5)"},
+        {"pharmacy code that is not a number",
+         {kNoReports, "<КодВыгрузки>9</КодВыгрузки><КодАптеки>12a</КодАптеки><КодУчётный>7</КодУчётный>"}, "",
+         "Данные не выгружены : Ошибка. '12a' is not a valid integer value"},
+        {"no pharmacy code", {kNoReports, "<КодВыгрузки>9</КодВыгрузки><КодУчётный>7</КодУчётный>"}, "",
+         "Данные не выгружены : Ошибка. Не найден узел КодАптеки"},
         {"repeated free setting",
          {kNoReports, "<КодВыгрузки>4</КодВыгрузки><Прочие><А к=\"1\"/><А к=\"2\"/></Прочие>"}, "",
          "Ошибка : Duplicates not allowed"},

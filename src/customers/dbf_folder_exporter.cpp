@@ -1,0 +1,74 @@
+#include "customers/dbf_folder_exporter.h"
+
+#include <optional>
+
+#include "infra/db/close_on_exit.h"
+#include "infra/errors.h"
+#include "infra/utils.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace lgx {
+
+namespace {
+// Posted records are written in batches of about this size.
+constexpr size_t kWriteBuffer = 64 * 1024;
+}  // namespace
+
+std::string TDbfFolderExporter::WorkFolder() { return NormalDir(NormalDir(TempDir()) + "Ledgrix"); }
+
+void TDbfFolderExporter::DoExportInt() {
+    const std::string dir = WorkFolder();
+    ForceDirEx(dir);
+    ClearDir(dir, false);
+
+    TIBCQueryEx& q = Query();
+    TCloseOnExit<TIBCQueryEx> closeQuery(q);
+    TDbfTable table;  // closes itself on every way out
+    q.Open();
+
+    const std::string keyColumn = KeyColumn();
+    const int64_t total = static_cast<int64_t>(q.RecordCount());
+    std::optional<int64_t> current;
+    std::set<int64_t> done;
+    std::vector<std::string> written;  // file names, in the order made
+    int64_t count = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        TField& keyField = q.FieldByName(keyColumn);
+        const std::string keyText = keyField.IsNull() ? std::string() : keyField.AsString();
+        if (keyField.IsNull()) throw ELgxError("Тип документа не реализован : " + keyText);
+        const int64_t key = keyField.AsInteger();
+        if (!current || *current != key) {
+            table.Close();
+            if (done.count(key))
+                throw ELgxError("Строки типа документа " + keyText + " идут в запросе не подряд");
+            const TKeyTable t = TableFor(key, keyText);
+            const std::string path = dir + t.FileName;
+            if (FileExists(path)) DeleteFileExcept(path);
+            DefineDbfTable(table, *t.Def, path);
+            table.SetWriteBuffer(kWriteBuffer);
+            table.Create();
+            copier_.Reset();
+            current = key;
+            done.insert(key);
+            written.push_back(t.FileName);
+        }
+        table.Append();
+        copier_.Copy(q, table);
+        table.Post();
+        ++count;
+        Progress(total, count);
+    }
+    table.Close();
+    q.Close();
+
+    if (count == 0) {
+        FStatus = std::string(kNoDataResult);
+        return;
+    }
+    for (const std::string& name : written) CopyToOutput(dir + name, name);
+    FStatus = ExportedRecordsResult(count);
+    FExpFileName = ReturnedName();
+}
+
+}  // namespace lgx
