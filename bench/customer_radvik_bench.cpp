@@ -13,6 +13,8 @@
 //                                LGX_BENCH_SCALE   else one is generated (default 2)
 //                                LGX_BENCH_ROWS    rows of the synthetic sheet (default 1000000)
 //                                LGX_BENCH_KEEP    keep the folder with the written workbooks
+// A third figure, the same number of cells written straight through
+// libxlsxwriter, shows the ceiling the library sets on this machine.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <xlsxwriter.h>
 
 #include "customers/exporter_registry.h"
 #include "customers/xlsx_sheet_writer.h"
@@ -126,6 +130,28 @@ SheetRun WriteSynthetic(const fs::path& dir, uint32_t rows) {
     return run;
 }
 
+// The library's own ceiling: numbers and texts of the same count straight
+// through libxlsxwriter (constant memory, one format), nothing measured or checked.
+double LibraryAlone(const fs::path& dir, uint32_t rows) {
+    const std::string path = (dir / "library.xlsx").string();
+    std::string tmp = dir.string();
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    o.tmpdir = tmp.data();
+    const auto t0 = Clock::now();
+    lxw_workbook* wb = workbook_new_opt(path.c_str(), &o);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "S");
+    lxw_format* f = workbook_add_format(wb);
+    format_set_border(f, LXW_BORDER_THIN);
+    for (uint32_t r = 0; r < rows; ++r)
+        for (lxw_col_t c = 0; c < 23; ++c) {
+            if (c == 1 || c == 2 || c == 12 || c == 13) worksheet_write_string(ws, r, c, "Препарат 12 табл. N20", f);
+            else worksheet_write_number(ws, r, c, (double(r % 17) - 8) * 40.25, f);
+        }
+    workbook_close(wb);
+    return Since(t0);
+}
+
 void PrintSheet(uint32_t rows, const SheetRun& r) {
     const double cells = double(rows) * 23;
     std::printf("sheet %8u rows x 23   %.2f s, %.0f cells/s (goal >= 1000000), peak %.1f MB, file %.1f MB\n", rows,
@@ -139,6 +165,9 @@ int Run(const fs::path& dir) {
     std::printf("memory before            %.1f MB resident\n", StatusMb("VmRSS:"));
     PrintSheet(rows / 10, WriteSynthetic(dir, rows / 10));
     PrintSheet(rows, WriteSynthetic(dir, rows));
+    const double lib = LibraryAlone(dir, rows / 10);
+    std::printf("libxlsxwriter alone %8u rows x 23   %.2f s, %.0f cells/s (the ceiling on this machine)\n", rows / 10,
+                lib, lib > 0 ? double(rows / 10) * 23 / lib : 0);
 
     const std::string path = bench::BenchHostDb(dir, false);
     bench::BenchConnection conn(path);

@@ -164,20 +164,21 @@ from (
 order by R.NODE_ID, R.D_TYPE, R.DOC_ID, R.DOC_DAY, R.PAYTYPE, R.LINE_NO, MED.MED_NAME, R.IID)SQL";
 
 // The sale receipts of one day, payment type (2 card, 1 any other) and node.
-// The outer join makes the engine go from the node's departments to their
-// documents of the day (index on department and date) instead of reading the
-// whole chain's documents of that day.
+// The run's department filter (SDEPS, on alias D) picks among the node's
+// departments here, and the outer join makes the engine go from those
+// departments to their documents of the day (index on department and date)
+// instead of reading the whole chain's documents of that day.
 const std::string_view kSqlDocSum = R"SQL(select
   -sum(DI.NDSSUM) as NDSSUM,
   -sum(DI.RSUM) as RSUM
-from DEPARTMENT DP
-  left join DOCS D on D.DEP_ID = DP.DEP_ID and D.DOCDATE = :DocDate
-  join BILLS BL on BL.DOC_ID = D.DOC_ID
-  join DOCITEM DI on DI.DOC_ID = D.DOC_ID
-where DP.NODE_ID = :NodeId and D.DOCTYPE = 40 and D.SUBTYPE = 40 and D.STATUS = 2
+from DEPARTMENT D
+  left join DOCS DC on DC.DEP_ID = D.DEP_ID and DC.DOCDATE = :DocDate
+  join BILLS BL on BL.DOC_ID = DC.DOC_ID
+  join DOCITEM DI on DI.DOC_ID = DC.DOC_ID
+where D.NODE_ID = :NodeId and DC.DOCTYPE = 40 and DC.SUBTYPE = 40 and DC.STATUS = 2
   and iif(BL.PAYMENT = 2, 2, 1) = :Payment
   and not exists (select 1 from DOCS A
-                  where A.REF_ID = D.DOC_ID and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2) &SDEPS)SQL";
+                  where A.REF_ID = DC.DOC_ID and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2) &SDEPS)SQL";
 
 // Column name = element name.
 const std::string_view kFieldsHolder = R"(D_TYPE=ВидДокумента

@@ -77,7 +77,8 @@ where D.DOCDATE between :B_DATE and :E_DATE and D.STATUS = 2
            and not exists (select 1 from DOCS A where A.REF_ID = D.DOC_ID and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2))
        or (D.DOCTYPE = 40 and D.SUBTYPE = 42 and BL.PAYMENT = 1)
        or (D.DOCTYPE = 40 and D.SUBTYPE in (47, 48)))
-  &SDEPS &SMEDKINDS &SKKM_EXCLUDE
+  and (BL.DOC_ID is null or (1 = 1 &SKKM_EXCLUDE))
+  &SDEPS &SMEDKINDS
 order by D.DOCDATE, D.DOC_ID, DI.NUM)SQL";
 
 class TdmBuhQuoral final : public TDbfCopyExporter {

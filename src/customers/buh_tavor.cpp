@@ -143,8 +143,7 @@ const std::string_view kSql =
     "select\n"
     "  DEP.DEP_NAME, D.DOCDATE, cast(null as varchar(20)),\n" TAVOR_SUMS("-1")
     "  cast(D.DEP_ID as varchar(11)),\n"
-    "  cast(T.LABEL || iif(BL.PAYMENT = 2, ' (безналичная оплата)', iif(BL.PAYMENT = 1, ' (наличная оплата)', "
-    "' (без оплаты)')) as varchar(100)),\n"
+    "  cast(T.LABEL || iif(BL.PAYMENT = 2, ' (безналичная оплата)', ' (наличная оплата)') as varchar(100)),\n"
     "  cast(40 as integer),\n"
     "  K.KKM_NAME,\n"
     "  cast(null as varchar(10)),\n" TAVOR_RATE_SUMS("-1")

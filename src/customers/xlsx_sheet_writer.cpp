@@ -99,7 +99,7 @@ TXlsxSheetWriter::TXlsxSheetWriter(std::string path, const std::string& tempDir,
         for (auto& def : columns) {
             Column c;
             c.info = xls::ParseNumberFormat(def.numberFormat, xls::FormatLanguage::File).info;
-            c.data = NewFormat(book_, LXW_BORDER_THIN, def.numberFormat);
+            c.data = ThinFormat(def.numberFormat);
             c.def = std::move(def);
             columns_.push_back(std::move(c));
         }
@@ -197,9 +197,15 @@ void TXlsxSheetWriter::SetInteger(size_t col, int64_t value) {
 lxw_format* TXlsxSheetWriter::DateFormat(Column& c, bool withTime) {
     if (c.info.kind != xls::FormatKind::General) return c.data;
     lxw_format*& f = withTime ? c.dateTimeData : c.dateData;
-    if (!f)
-        f = NewFormat(book_, LXW_BORDER_THIN,
-                      std::string(withTime ? xls::kDefaultDateTimeFormat : xls::kDefaultDateFormat));
+    if (!f) f = ThinFormat(std::string(withTime ? xls::kDefaultDateTimeFormat : xls::kDefaultDateFormat));
+    return f;
+}
+
+lxw_format* TXlsxSheetWriter::ThinFormat(const std::string& numberFormat) {
+    for (const auto& [code, f] : thin_)
+        if (code == numberFormat) return f;
+    lxw_format* f = NewFormat(book_, LXW_BORDER_THIN, numberFormat);
+    thin_.emplace_back(numberFormat, f);
     return f;
 }
 

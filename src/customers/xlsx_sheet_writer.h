@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "infra/value.h"
@@ -77,6 +78,7 @@ private:
     void Mark(size_t col);
     void PutSerial(size_t col, DateTime value, bool withTime);
     lxw_format* DateFormat(Column& c, bool withTime);
+    lxw_format* ThinFormat(const std::string& numberFormat);
     void Drop();
 
     std::string path_;
@@ -85,6 +87,10 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* header_ = nullptr;
     std::vector<Column> columns_;
+    // One format object per look: the library looks a format up by hashing
+    // its properties on every cell unless the object itself is the first of
+    // its kind.
+    std::vector<std::pair<std::string, lxw_format*>> thin_;
     std::vector<uint8_t> set_;  // cells of the current row already written
     xls::NumberFormatInfo dateInfo_, dateTimeInfo_;
     uint32_t headerRow_ = 0;    // from 0

@@ -36,5 +36,16 @@ TEST_F(BuhQuoralTest, WritesLinesAndLeavesNullValuesBlank) {
     ExpectFields(t.rows[9], {{"SKLAD2", "Склад Эталон"}, {"COUNT", "1"}}, "transfer");
 }
 
+TEST_F(BuhQuoralTest, ExcludedRegistersDropOnlyTheirReceipts) {
+    const std::string before = FormatDateTime("yyyymmdd", Today()) + ".dbf";
+    Export(16, "900", "<ИсключитьККМ>900</ИсключитьККМ>", "01.03.2024", "10.03.2024");
+    const std::string after = FormatDateTime("yyyymmdd", Today()) + ".dbf";
+    const DbfRead t = ReadDbf(out() + (fs::exists(out() + before) ? before : after), "cp866");
+    ASSERT_TRUE(t.error.empty()) << t.error << LogText();
+    std::vector<std::string> docs;
+    for (const auto& r : t.rows) docs.push_back(r.at("DOCID"));
+    EXPECT_EQ(docs, (std::vector<std::string>{"900001", "900001", "900008", "900011"}));
+}
+
 }  // namespace
 }  // namespace lgx::test

@@ -48,7 +48,10 @@ inline std::string SharedDatabase() {
     int lock = ::open((dir + "/lock").c_str(), O_CREAT | O_RDWR, 0644);
     ::flock(lock, LOCK_EX);
     std::error_code ec;
+    // Made again when the generator or one of its scripts is newer.
     auto gen = fs::last_write_time(BinaryDir() + "/hostdb-gen", ec);
+    for (auto& e : fs::recursive_directory_iterator(std::string(LGX_SOURCE_DIR) + "/hostdb", ec))
+        if (e.path().extension() == ".sql" && e.last_write_time(ec) > gen) gen = e.last_write_time(ec);
     bool fresh = fs::exists(db) && fs::exists(dir + "/ok") && fs::last_write_time(dir + "/ok") > gen;
     if (!fresh) {
         fs::remove(dir + "/ok", ec);
