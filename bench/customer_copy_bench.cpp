@@ -1,9 +1,10 @@
-// The DBF copy exporters over a month of a whole generated chain: members 8
-// (TdmBuhPirsel) and 16 (TdmBuhQuoral), one record per goods line, against a
-// bare OO API fetch of the same final statement in the same process. The
-// member runs as the program runs it: its SQL prepared in a query, the period
-// parameters and the department macro set, DoExport writing its table into the
-// temporary folder and copying it to an output folder.
+// The DBF customer exporters over a month of a whole generated chain: members
+// 8 (TdmBuhPirsel) and 16 (TdmBuhQuoral), one table with a record per goods
+// line, and 22 (TdmBuhCalvet) and 20 (TdmBuhTorvil), one table per document
+// type, against a bare OO API fetch of the same final statement in the same
+// process. The member runs as the program runs it: its SQL prepared in a
+// query, the period parameters and the department macro set, DoExport writing
+// its tables into the temporary folder and copying them to an output folder.
 //
 // Printed per member: records, wall time of the member and of the bare fetch
 // (best of two, interleaved), their ratio, records/s, the bytes the result set
@@ -64,7 +65,7 @@ int Run(const fs::path& dir) {
     setenv("TMPDIR", dir.c_str(), 1);
     std::printf("database %s, %zu departments, March 2024\n", db.c_str(), bench::DepartmentCount(params.SDeps));
 
-    for (int code : {8, 16}) {
+    for (int code : {8, 16, 22, 20}) {
         const TCustomerExporterInfo* info = FindCustomerExporter(code);
         if (!info || !info->Create) continue;
         double member = 1e18, bare = 1e18;
