@@ -18,7 +18,7 @@ void UploadFolder(benchmark::State& state, int files, size_t bytesPerFile) {
         WriteBytes(tmp / ("dep" + std::to_string(1000 + i) + ".txt"), std::string(bytesPerFile, 'x'));
     lgx::TParamsFTP params;
     params.FtpHost = "127.0.0.1";
-    params.FtpPort = static_cast<int16_t>(server.port());
+    params.FtpPort = static_cast<int32_t>(server.port());
     params.FtpUser = FtpServer::kUser;
     params.FtpPassword = FtpServer::kPass;
     params.FtpDir = "/";

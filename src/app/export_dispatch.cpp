@@ -14,6 +14,10 @@ namespace lgx {
 void TdmExportPattern::DoExport() {
     FOutFrmt = GetOutputFrmt(FPattern->Root().ReadAttrStrDef(pv::kRootPatternType));
     Selection.CreateSQL();
+    // An empty statement would reach the server only to come back as a syntax error.
+    if (qrData.SQL().empty())
+        throw ELgxError("Ошибка подготовки запроса : В схеме нет ни одной операции для выгрузки "
+                        "(ОбъектыВыгрузки пуст или у всех операций пуст DEPSTR)");
     dmExportTypes->SetQrData(&qrData);
     dmExportTypes->SetParserVar("НачальнаяДата", Value(FParams.B_Date));
     dmExportTypes->SetParserVar("КонечнаяДата", Value(FParams.E_Date));
@@ -116,6 +120,10 @@ void TdmExportPattern::DoExportDoc() {
                 Message = "Ошибка. " + std::string(e.what());
             }
         }
+    } else {
+        // No exporter has this code: nothing is written, which the log must not hide.
+        WriteLog("Внимание! Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки): файлы не сформированы.",
+                 FUpdateLog);
     }
     if (IsErrorResult(Message)) throw ELgxError("Данные не выгружены : " + Message);
     WriteLog(Message, FUpdateLog);

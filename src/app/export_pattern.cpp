@@ -66,4 +66,6 @@ std::string TdmExportPattern::TmpDir() { return WorkDir() + "Tmp" + std::string(
 
 std::string TdmExportPattern::TrashDir() { return WorkDir() + "Trash" + std::string(1, kPathDelim); }
 
+std::string TdmExportPattern::UnsentDir() { return WorkDir() + "Unsent" + std::string(1, kPathDelim); }
+
 }  // namespace lgx

@@ -94,9 +94,13 @@ public:
     static std::string WorkDir();
     static std::string TmpDir();
     static std::string TrashDir();
+    // Where files a run left undelivered in Tmp are kept for sending again.
+    static std::string UnsentDir();
 
 private:
     void RunSteps(const std::vector<std::string>& Args);
+    // After a successful upload: the status names the file on the server.
+    void RecordDelivered();
     void ReadPatternSettings();
     void FillFreeVars();
     void ResolveDepartments();
@@ -116,6 +120,7 @@ private:
     TdmConnect& dm_;
     std::string FUpdatedExe;
     std::string FObjXml;  // text of "ОбъектыВыгрузки"
+    std::string FStatusMess;  // the run's outcome as written to the status entry
 };
 
 // The process's export module, created and freed by the program entry.

@@ -1,9 +1,11 @@
 // Run: the sequence of one export run, from the parameters to the upload.
 #include "app/export_pattern.h"
+#include "app/run_params.h"
 #include "app/terminal_progress.h"
 #include "app/run_settings.h"
 #include "app/run_switches.h"
 #include "delivery/ftp_upload.h"
+#include "delivery/unsent_files.h"
 #include "infra/errors.h"
 #include "infra/logger.h"
 #include "infra/utils.h"
@@ -11,6 +13,7 @@
 #include "pattern/pattern_import.h"
 #include "pattern/pattern_vocabulary.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace lgx {
@@ -18,6 +21,18 @@ namespace lgx {
 namespace {
 
 constexpr const char* kExsUser = "EXS_USER";
+
+// Why the pattern file of "-L" cannot be imported; empty when it can be read.
+std::string ImportFileProblem(const std::string& file) {
+    if (file.empty()) return "Не указан файл схемы для загрузки (-L)";
+    if (!FileExists(file)) return "Не найден файл схемы " + file;
+    try {
+        ReadPatternFileText(file);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -30,10 +45,17 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
     std::string Result;
     ForceDirEx(TmpDir());
     ForceDirEx(TrashDir());
-    ClearDir(TmpDir(), false);
+    // What an earlier run left in Tmp was never delivered: it is kept aside, not deleted.
+    for (const std::string& line : KeepUnsentFiles(TmpDir(), UnsentDir())) WriteLog(line, FUpdateLog);
     FUseInterface = false;
     try {
-        if (auto file = FindImportFileSwitch(Args); file && FileExists(*file)) {
+        if (auto file = FindImportFileSwitch(Args)) {
+            // "-L" always imports: a file that cannot be read stops the run
+            // before anything is exported, and the status says so.
+            if (std::string problem = ImportFileProblem(*file); !problem.empty()) {
+                if (FileExists(ProgramIniName())) FIniName = ProgramIniName();
+                throw ELgxError(problem);
+            }
             LoadPattern(*file);
             return Result;
         }
@@ -44,6 +66,7 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
             upload.RetryDelayMs = int64_t{FParams.FTP.FtpRetryDelaySec} * 1000;
             CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog, upload);
             MoveDir(TmpDir(), TrashDir());
+            RecordDelivered();
         }
     } catch (const std::exception& e) {
         // The import has no INI file of its own: its error reaches the log
@@ -58,6 +81,15 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
         throw;
     }
     return Result;
+}
+
+void TdmExportPattern::RecordDelivered() {
+    // The file now lies on the server (and in Trash): the status names the
+    // remote file instead of the upload folder's path.
+    const std::string& local = FParams.OutFName;
+    if (local.empty() || FStatusMess.compare(0, local.size(), local) != 0) return;
+    FStatusMess = FtpRemoteName(FParams.FTP, ExtractFileName(local)) + FStatusMess.substr(local.size());
+    WriteStatus(FIniName, FParams.PatternName, FStatusMess, FUpdateLog);
 }
 
 void TdmExportPattern::LoadPattern(const std::string& FileName) {
@@ -144,12 +176,12 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     if (root.ReadAttrStrDef(pv::kRootPatternType) == pv::kTypeByDocuments) {
         FisExportDoc = true;
         DoExportDoc();
-        WriteStatus(FIniName, FParams.PatternName, FParams.OutFName, FUpdateLog);
+        FStatusMess = FParams.OutFName;
     } else {
         DoExport();
-        WriteStatus(FIniName, FParams.PatternName,
-                    FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ", FUpdateLog);
+        FStatusMess = FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ";
     }
+    WriteStatus(FIniName, FParams.PatternName, FStatusMess, FUpdateLog);
 }
 
 void TdmExportPattern::FillFreeVars() {

@@ -22,7 +22,8 @@ void TestInputParams(TExpParams& P, DateTime Now) {
     switch (P.TypeId) {
         case 1: {
             auto days = TryStrToInt(P.TypeV1);
-            if (!days) throw ELgxError("неверный параметр кол-ва дней выгрузки " + P.TypeV1);
+            // A negative count would give a period in the future.
+            if (!days || *days < 0) throw ELgxError("неверный параметр кол-ва дней выгрузки " + P.TypeV1);
             P.B_Date = DateTime{Now.days - static_cast<double>(*days)};
             P.E_Date = Now;
             break;

@@ -40,6 +40,25 @@ int AttrInt(pugi::xml_node n, const char* name, int def) {
     return value;
 }
 
+// The "Port" of the FTP element: 21 when missing or not an integer; a port
+// outside 1..65535 stops the run.
+int32_t FtpPortOf(pugi::xml_node ftp) {
+    pugi::xml_attribute a = ftp.attribute("Port");
+    if (!a) return 21;
+    std::string_view v = a.value();
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    int64_t port = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+    const bool digitsOnly = !v.empty() && p == v.data() + v.size();
+    if (!digitsOnly || (ec != std::errc() && ec != std::errc::result_out_of_range)) return 21;
+    if (ec == std::errc::result_out_of_range || port < 1 || port > 65535)
+        throw ELgxError("Неверное значение атрибута Port узла FTP: \"" + std::string(a.value()) +
+                        "\" (ожидается номер порта от 1 до 65535)");
+    return int32_t(port);
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -87,7 +106,7 @@ std::vector<std::string> ReadUploadTarget(pugi::xml_node ParamNode, TExpParams& 
         pugi::xml_node ftp = ParamNode.child("FTP");
         if (ftp) {
             P.FTP.FtpHost = Attr(ftp, "Host");
-            P.FTP.FtpPort = static_cast<int16_t>(AttrInt(ftp, "Port", 21));
+            P.FTP.FtpPort = FtpPortOf(ftp);
             P.FTP.FtpUser = Attr(ftp, "User");
             P.FTP.FtpPassword = Attr(ftp, "Password");
             P.FTP.FtpDir = Attr(ftp, "Dir");

@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "platform/files.h"
-#include "platform/paths.h"
 
 namespace lgx {
 namespace {
@@ -37,12 +35,9 @@ std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& 
     for (size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
         if (a.size() != 2 || !IsSwitchChar(a[0]) || std::tolower(static_cast<unsigned char>(a[1])) != 'l') continue;
-        if (i + 1 < Args.size() && !Args[i + 1].empty() && !IsSwitchChar(Args[i + 1][0])) return Args[i + 1];
-        // An absolute Linux path starts with the switch character "/": it is
-        // the file when such a file exists.
-        if (i + 1 < Args.size() && kPathDelim == '/' && IsAbsolutePath(Args[i + 1]) && FileExists(Args[i + 1]))
-            return Args[i + 1];
-        return std::nullopt;
+        // The argument after "-L" is the file whatever it starts with ("/data/x.xml"
+        // is a path, not a switch).
+        return i + 1 < Args.size() ? Args[i + 1] : std::string();
     }
     return std::nullopt;
 }

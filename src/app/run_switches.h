@@ -14,9 +14,9 @@ namespace lgx {
 // the switch alone.
 std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args, const std::string& Name);
 
-// The pattern file of the import mode: only an argument that is exactly "-L" or
-// "/L" (any case), followed by an argument that does not start with "-" or "/"
-// (on Linux also an absolute path "/..." of an existing file).
+// The pattern file of the import mode: an argument that is exactly "-L" or "/L"
+// (any case) means import, and the argument after it is the file, whatever it
+// starts with; an empty text when nothing follows. nullopt without "-L".
 std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args);
 
 }  // namespace lgx

@@ -13,7 +13,7 @@ namespace lgx {
 
 struct TParamsFTP {
     std::string FtpHost;
-    int16_t FtpPort = 21;
+    int32_t FtpPort = 21;  // 1..65535
     std::string FtpUser;
     std::string FtpPassword;
     std::string FtpDir;

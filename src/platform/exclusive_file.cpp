@@ -1,6 +1,7 @@
 #include "platform/exclusive_file.h"
 
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -88,6 +89,30 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
     return f;
 }
 
+ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::string& tempPath) {
+    size_t slash = path.find_last_of("/\\");
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A new name is tried until one is free; CREATE_NEW never opens an existing file.
+    for (unsigned attempt = 0;; ++attempt) {
+        std::string candidate = dir + "." + name + "." + std::to_string(GetCurrentProcessId()) + "." +
+                                std::to_string(GetTickCount64()) + "." + std::to_string(attempt);
+        // No hidden attribute: the rename would carry it over to the finished file.
+        HANDLE h = CreateFileW(Widen(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            ExclusiveFile f;
+            f.handle_ = h;
+            tempPath = candidate;
+            return f;
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_EXISTS && attempt < 100) continue;
+        auto kind = code == ERROR_PATH_NOT_FOUND ? ExclusiveFileError::Kind::NotFound : ExclusiveFileError::Kind::Other;
+        throw ExclusiveFileError(kind, LastErrorText());
+    }
+}
+
 bool ExclusiveFile::IsOpen() const { return handle_ != nullptr; }
 
 void ExclusiveFile::WriteAt(uint64_t offset, const void* data, size_t size) {
@@ -144,6 +169,10 @@ void ExclusiveFile::Unmap() {
     viewSize_ = 0;
 }
 
+void ExclusiveFile::Sync() {
+    if (!FlushFileBuffers(handle_)) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+}
+
 void ExclusiveFile::Close() {
     Unmap();
     if (handle_) CloseHandle(handle_);
@@ -171,6 +200,33 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
     }
     ExclusiveFile f;
     f.fd_ = fd;
+    return f;
+}
+
+ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::string& tempPath) {
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmpl = dir + "." + name + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+    }
+    // mkostemp makes the file 0600; a table gets the permissions of any new file.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, static_cast<mode_t>(0666 & ~mask)) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(buf.data());
+        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+    }
+    ExclusiveFile f;
+    f.fd_ = fd;
+    tempPath.assign(buf.data());
     return f;
 }
 
@@ -217,6 +273,10 @@ void ExclusiveFile::Unmap() {
     if (view_) ::munmap(view_, viewSize_);
     view_ = nullptr;
     viewSize_ = 0;
+}
+
+void ExclusiveFile::Sync() {
+    if (::fdatasync(fd_) != 0) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
 }
 
 void ExclusiveFile::Close() {

@@ -37,6 +37,10 @@ public:
     // Throws ExclusiveFileError: NotFound when the folder is missing, InUse when
     // another writer holds the file, Other with the system's text.
     static ExclusiveFile CreateAlways(const std::string& path);
+    // Creates a new file with a unique hidden name beside path ("." + name +
+    // a random tail, in path's folder), held like CreateAlways; its name goes
+    // to tempPath. The file at path itself is not touched.
+    static ExclusiveFile CreateTempBeside(const std::string& path, std::string& tempPath);
 
     bool IsOpen() const;
     // Writes all bytes at the offset; throws ExclusiveFileError on failure.
@@ -49,6 +53,8 @@ public:
     // call, and is visible to every reader of the file at once. nullptr when
     // the system cannot map the file; use WriteAt then. Unmapped by Close.
     unsigned char* MapHead(size_t bytes);
+    // Forces the written data to the disk; throws ExclusiveFileError.
+    void Sync();
     // Releases the hold and the handle; safe to call twice.
     void Close();
 

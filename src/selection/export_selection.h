@@ -135,7 +135,7 @@ private:
     template <class F>
     void ForIncluded(F&& f) const;
     void ClearBuffSum();
-    void AddTotalRec(TIBCQueryEx& q, bool AtEnd);
+    void AddTotalRec(TIBCQueryEx& q, int64_t LastLine);
 
     std::vector<Decimal> FBuffSum;
     int FTotalCount = 0;

@@ -134,6 +134,12 @@ void TExportSelection::CreateSQL() {
             const bool symmetric =
                 selnode::ReadAttrStrDef(op, "ОбработатьСимметричныйТипДвижения", "Нет") == "ДА";
 
+            // Kinds without a template of their own and not above zero would
+            // leave the sub-query without its DOCTYPE column.
+            if (!symmetric && (kind == 0 || kind < -6))
+                throw ELgxError("Неизвестный вид операции DOCTYPE=" + selnode::AttrByNameEx(obj, "DOCTYPE") + " " +
+                                Describe(obj, n));
+
             enum Wrapping { None, All, InvoiceCategory };
             std::string_view tpl;
             Wrapping wrap = All;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "infra/errors.h"
+#include "infra/format.h"
 #include "infra/text_utils.h"
 #include "selection/export_selection.h"
 
@@ -35,8 +36,7 @@ bool IsLineColumn(const std::string& name) {
 Decimal Kopecks(const TField& f) {
     if (f.IsNull()) return Decimal{0, 2};
     if (f.DataType() == TFieldType::ftFMTBcd) return DecimalRescale(f.AsDecimal(), 2);
-    double v = f.AsFloat();
-    return Decimal{int64_t(v * 100 + (v < 0 ? -0.5 : 0.5)), 2};
+    return DoubleToDecimal(RoundHUP(f.AsFloat(), 2), 2);
 }
 
 void AppendOrder(TIBCQueryEx& q, const std::string& list) { q.SetSQL(q.SQL() + "\norder by " + list); }
@@ -127,13 +127,14 @@ void TExportSelection::SetQr(TIBCQueryEx& q, const std::vector<std::string>& lin
 
 void TExportSelection::ClearBuffSum() { FBuffSum.assign(kSummedColumns.size(), Decimal{0, 2}); }
 
-void TExportSelection::AddTotalRec(TIBCQueryEx& q, bool AtEnd) {
-    if (!AtEnd) q.Prior();
+void TExportSelection::AddTotalRec(TIBCQueryEx& q, int64_t LastLine) {
+    q.SetRecNo(LastLine);
     std::vector<std::pair<size_t, Value>> values;
     for (size_t k = 0; k < q.FieldCount(); ++k)
         if (!IsLineColumn(q.Fields(k).FieldName())) values.emplace_back(k, q.Fields(k).AsValue());
+    const bool AtEnd = LastLine >= int64_t(q.RecordCount());
     if (!AtEnd) {
-        q.Next();
+        q.SetRecNo(LastLine + 1);
         q.Insert();
     } else {
         q.Append();
@@ -147,16 +148,16 @@ void TExportSelection::AddTotalRec(TIBCQueryEx& q, bool AtEnd) {
     q.Post();
     ++FTotalCount;
     if (FProgress) FProgress(int(q.RecordCount()), FTotalCount, "100");
-    if (!AtEnd) q.Next();
 }
 
 void TExportSelection::qrDataAfterOpen(TIBCQueryEx& q) {
     if (!FParams.TO_Meds) return;
     Log("Подготовка итоговых данных по операциям Документ=\"ДА\" ...");
     // One pass over all rows. Only lines of operations whose "Документ" is "ДА"
-    // (DOC_TOTAL 1) take part; a document is the run of such lines with the same
-    // operation and document id, and its total row goes right after its last
-    // line, so rows of other operations never separate a total from its lines.
+    // (DOC_TOTAL 1) take part, the rows of other operations are passed over and
+    // never close a document: a document is the run of such lines with the same
+    // operation and document id, whatever rows lie between them. Its total row
+    // goes right after its last line.
     try {
         FTotalCount = 0;
         ClearBuffSum();
@@ -168,24 +169,28 @@ void TExportSelection::qrDataAfterOpen(TIBCQueryEx& q) {
         for (auto name : kSummedColumns) summed.push_back(q.FindField(std::string(name)));
         bool inDoc = false;
         Value lastObj, lastKey;
+        int64_t lastLine = 0;  // RecNo of the open document's last line
         for (q.First(); !q.Eof(); q.Next()) {
             const bool docLine = !total.IsNull() && total.AsInteger() == 1;
-            if (inDoc && (!docLine || obj.AsValue() != lastObj || key.AsValue() != lastKey)) {
-                AddTotalRec(q, false);
+            if (!docLine) continue;
+            if (inDoc && (obj.AsValue() != lastObj || key.AsValue() != lastKey)) {
+                const int64_t here = q.RecNo();
+                AddTotalRec(q, lastLine);
+                q.SetRecNo(here + 1);  // back to this row, past the inserted one
                 ClearBuffSum();
                 inDoc = false;
             }
-            if (!docLine) continue;
             if (!inDoc) {
                 inDoc = true;
                 lastObj = obj.AsValue();
                 lastKey = key.AsValue();
             }
+            lastLine = q.RecNo();
             if (!withSums.IsNull() && withSums.AsInteger() == 1)
                 for (size_t s = 0; s < summed.size(); ++s)
                     if (summed[s]) FBuffSum[s] = DecimalAdd(FBuffSum[s], Kopecks(*summed[s]));
         }
-        if (inDoc) AddTotalRec(q, true);
+        if (inDoc) AddTotalRec(q, lastLine);
         Log(FTotalCount == 0 ? "   Не требуется. Пропущено" : "   Выполнено");
     } catch (...) {
         q.First();

@@ -35,8 +35,8 @@ std::string ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, in
 }
 
 void TBuhDbfWriter::Write() {
-    // The table is closed (with its end marker) and the prepared texts are
-    // released on every way out.
+    // The prepared texts are released on every way out; a table that did not
+    // reach Commit is dropped, so a failed run leaves the previous file as it was.
     struct Release {
         TBuhDbfWriter& w;
         ~Release() {
@@ -60,7 +60,7 @@ void TBuhDbfWriter::Write() {
     CollectValueRows(params.NodeByName("ФайлОпераций"));
 
     ForEachRecord();
-    table_.Close();
+    table_.Commit();
 }
 
 void TBuhDbfWriter::PreparefDbf(TXmlNode params) {
@@ -91,6 +91,7 @@ void TBuhDbfWriter::CreateTable(TXmlNode params) {
     table_.SetVersion(DbfVersionFromLevel(level));
     table_.SetOem(language != 201);
     table_.SetWriteBuffer(kWriteBuffer);
+    table_.SetReplaceOnCommit(true);
 
     for (TXmlNode f : fileOps.Elements()) {
         const std::string fname = f.AttrByNameEx("FNAME");

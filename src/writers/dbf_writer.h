@@ -9,10 +9,10 @@
 // One table record per result record, or one per VAT rate of a split
 // operation. A record whose key field ("FKEY" = 1) has the value 0 is dropped.
 //
-// The table is created before the first record is read and records reach the
-// file as they are posted, so a failure part-way leaves a valid table of the
-// records written so far. The entry and its promises are those of
-// pattern_writer.h.
+// The table is built in a hidden temporary file beside the output file and
+// renamed over it only when complete, so a failure part-way leaves the
+// previous file as it was and no temporary behind. The entry and its promises
+// are those of pattern_writer.h.
 #pragma once
 
 #include <map>

@@ -16,7 +16,40 @@ std::string ColumnText(TIBCQueryEx& q, const char* name) {
     return f ? f->AsString() : std::string();
 }
 
+// The result columns of the amounts at one rate: the column of every
+// rate-dependent variable that exists for the rate, rates themselves left out.
+std::vector<std::string> AmountColumns(int rate) {
+    std::vector<std::string> columns;
+    const std::string suffix = std::to_string(rate);
+    for (std::string_view base : sumParams) {
+        if (base == "СтавкаНДС") continue;
+        const std::string name = std::string(base) + suffix;
+        for (const TParams& p : aParams)
+            if (p.name == name && p.field != "0") columns.emplace_back(p.field);
+    }
+    return columns;
+}
+
+bool HoldsAmount(TIBCQueryEx& q, const std::vector<std::string>& columns) {
+    for (const std::string& name : columns) {
+        TField* f = q.FindField(name);
+        if (!f || f->IsNull()) continue;
+        if (f->DataType() == TFieldType::ftFMTBcd ? f->AsDecimal().mantissa != 0 : f->AsFloat() != 0.0) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::vector<int> VatRatesOf(TIBCQueryEx& qrData) {
+    static const std::vector<std::string> at18 = AmountColumns(18);
+    static const std::vector<std::string> at20 = AmountColumns(20);
+    std::vector<int> rates = {0, 10};
+    const bool has18 = HoldsAmount(qrData, at18);
+    if (has18) rates.push_back(18);
+    if (!has18 || HoldsAmount(qrData, at20)) rates.push_back(20);
+    return rates;
+}
 
 TPatternWriter::TPatternWriter(TdmExportTypes* types) : given_(types) {}
 
@@ -108,7 +141,7 @@ void TPatternWriter::ForEachRecord() {
         rec.IsTotal = totalField && !totalField->IsNull() && totalField->AsInteger() == 2;
         BeginRecord(rec);
         if (rec.SplitByVat) {
-            for (int rate : kVatRates) WriteRecord(rec, rate);
+            for (int rate : VatRatesOf(q)) WriteRecord(rec, rate);
         } else {
             WriteRecord(rec, std::nullopt);
         }

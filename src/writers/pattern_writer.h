@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
@@ -53,9 +54,16 @@ public:
                                const TExportProgressEvent& onProgress) = 0;
 };
 
-// The rates an operation marked "ДелитьОперациюПоНДС" = "ДА" is written with,
-// in this order. Every rate has its own set of rate-dependent variables.
-inline constexpr std::array<int, 3> kVatRates = {0, 10, 20};
+// Every rate an operation marked "ДелитьОперациюПоНДС" = "ДА" can be written
+// with, in this order. Every rate has its own set of rate-dependent variables;
+// which of them a record is written with is VatRatesOf.
+inline constexpr std::array<int, 4> kVatRates = {0, 10, 18, 20};
+
+// The rates a record of a split operation is written with: 0 and 10 always,
+// 18 when the record holds an amount at 18 %, 20 when it holds one at 20 % or
+// none at 18 %. Data before the change of the rate carries 18, later data 20,
+// so neither period loses an amount and current data keeps three lines.
+std::vector<int> VatRatesOf(TIBCQueryEx& qrData);
 
 // The success text before the full path.
 inline constexpr std::string_view kExportSuccess = "Файл сформирован успешно ";

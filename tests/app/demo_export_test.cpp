@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "app_process.h"
 #include "support/command_output.h"
@@ -64,6 +67,42 @@ TEST_F(DemoExportTest, DbfPatternIsReadBackByDbfread) {
                                     "r[0]['DEP_ID'], r[0]['DEP_CODE'])");
     EXPECT_EQ(read, "True OPER,KODOP,DOCNO,DOCDATE,DEP_ID,DEP_CODE,PARTNER,INN,NDS,SSUM,SNDS,RSUM,RNDS,COMMENT 1 О0001\n")
         << read;
+}
+
+// The DBF pattern splits every operation by VAT rate and keys on the purchase
+// sum: lines at 18 % (data before the change of the rate) must give records
+// with the rate 18 next to those at 10 %, and no record is lost.
+TEST_F(DemoExportTest, DbfSplitKeepsTheLinesAtEighteenPercent) {
+    Exec("update PARTNERS set INN = '7700000000' where INN is null or INN = ''");
+    for (const char* table : {"MEDICINE", "ITEMS", "DOCITEM", "TOV_ITEMS"})
+        Exec(std::string("update ") + table + " set NDS = 18 where NDS = 20");
+    const std::string status = ImportAndExport("Бухгалтерия_DBF", "1\n");
+    const std::string file = out() + "oper_010324.dbf";
+    ASSERT_EQ(status.rfind("Выполнено (" + file + " Выгружено ", 0), 0u) << status << "\n" << LogText();
+    const std::string read = Python("import dbfread; t = dbfread.DBF('" + file +
+                                    "', encoding='cp866'); print(sorted(set(int(r['NDS']) for r in t)))");
+    EXPECT_EQ(read, "[0, 10, 18]\n") << read;  // the chain also sells goods at 0 %
+}
+
+// The commands demo/README.md shows, run in order from a folder that holds
+// the demo patterns as the repository does; only the output folder of
+// "-PATH:" is moved into the test's own folder.
+TEST_F(DemoExportTest, ReadmeCommandsRunAsWritten) {
+    std::filesystem::create_directory_symlink(std::string(LGX_SOURCE_DIR) + "/demo", tmp_ / "demo");
+    std::filesystem::create_directories(out());
+    tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\n");
+    std::istringstream readme(ReadFileText(std::string(LGX_SOURCE_DIR) + "/demo/README.md"));
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("    Ledgrix ", 0) == 0) commands.push_back(line.substr(12));
+    ASSERT_EQ(commands.size(), 2u);
+    for (std::string& args : commands) {
+        if (size_t p = args.find("-PATH:/tmp/out"); p != std::string::npos) args.replace(p + 6, 8, out());
+        ASSERT_EQ(Run(args), 0) << args;
+    }
+    const std::string status = Status();
+    EXPECT_EQ(status.rfind("Выполнено (" + out() + "obor_20240301_20240331.txt Выгружено ", 0), 0u)
+        << commands[1] << "\n" << status << "\n" << LogText();
 }
 
 }  // namespace

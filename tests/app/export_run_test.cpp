@@ -90,12 +90,14 @@ TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
     EXPECT_TRUE(OutFiles().empty());
     EXPECT_TRUE(fs::is_directory(WorkDir() + "Tmp"));
     EXPECT_TRUE(fs::is_directory(WorkDir() + "Trash"));
+    EXPECT_TRUE(Has(log, " Внимание! Нет модуля выгрузки для кода 4 (КодВыгрузки): файлы не сформированы.\n")) << log;
 
     // The first code after the last exporter: nothing runs either.
     p.params = "<КодВыгрузки>23</КодВыгрузки>";
     log = RunWith(p);
     EXPECT_EQ(Status(), "Выполнено ()") << log;
     EXPECT_TRUE(OutFiles().empty());
+    EXPECT_TRUE(Has(log, " Внимание! Нет модуля выгрузки для кода 23 (КодВыгрузки): файлы не сформированы.\n")) << log;
 }
 
 TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
@@ -126,12 +128,24 @@ TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
         {"repeated free setting",
          {kNoReports, "<КодВыгрузки>4</КодВыгрузки><Прочие><А к=\"1\"/><А к=\"2\"/></Прочие>"}, "",
          "Ошибка : Duplicates not allowed"},
+        {"output file name with a folder part", {kNoReports}, "'/FNAME:../../x.txt'",
+         "Ошибка : Неверное имя файла выгрузки \"../../x.txt\": ожидается имя файла без папки (OUTFNAME, /FNAME)"},
+        {"negative day count", {kNoReports}, "/T:1 /T1:-5", "Ошибка : неверный параметр кол-ва дней выгрузки -5"},
+        {"no operations", {kNoReports, "<Документы>[ДокНом]</Документы>", "TXT формат", ""}, "",
+         "Ошибка подготовки запроса : В схеме нет ни одной операции для выгрузки (ОбъектыВыгрузки пуст или у всех "
+         "операций пуст DEPSTR)"},
+        {"unknown operation kind",
+         {kNoReports, "<Документы>[ДокНом]</Документы>", "TXT формат",
+          "<Приход OBJID=\"0\" DOCTYPE=\"-7\" DEPSTR=\"900\"><Операция/></Приход>"},
+         "", "Ошибка подготовки запроса : Неизвестный вид операции DOCTYPE=-7 объекта выгрузки 0 (Приход)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string log = RunWith(c.p, c.args);
         EXPECT_EQ(Status(), c.status) << log;
         EXPECT_TRUE(Has(log, " finished by error\n")) << log;
+        EXPECT_FALSE(Has(log, "SQL error")) << log;
+        EXPECT_FALSE(fs::exists(tmp_.path() / "x.txt"));
     }
 }
 
@@ -212,23 +226,36 @@ TEST_F(ExportRunTest, ImportSwitchForms) {
     struct Case {
         std::string args;
         bool imports;
+        std::string status;  // after a run whose "-L" file cannot be read; empty: none written
     } cases[] = {
-        {"-L '" + file + "'", true},
-        {"/l '" + file + "'", true},
-        {"-L '" + file + ".missing'", false},  // a name that does not exist runs an export
-        {"-Lx '" + file + "'", false},
+        {"-L '" + file + "'", true, ""},
+        {"/l '" + file + "'", true, ""},
+        // "-L" always imports: a missing file is an error naming it, nothing is exported.
+        {"-L '" + file + ".missing'", false, "Ошибка : Не найден файл схемы " + file + ".missing"},
+        {"-L /data/x.xml", false, "Ошибка : Не найден файл схемы /data/x.xml"},
+        {"-L", false, "Ошибка : Не указан файл схемы для загрузки (-L)"},
+        {"-Lx '" + file + "'", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         Exec("delete from PRINT_FORMS");
         fs::remove_all(tmp_.path() / "data");
+        IniFile ini = IniFile::Load(tmp_ / "app/Ledgrix.ini");
+        ini.DeleteKey("Результат", "Статус");
+        ini.Save();
         Exec("insert into PRINT_FORMS (REP_NAME, REP_XML, CREATOR, DELETED) values ('x', '<a/>', 0, 0)");
         EXPECT_EQ(Run(c.args), 0);
         std::string log = LogText();
         EXPECT_EQ(Has(log, "Режим загрузки схемы"), c.imports) << log;
-        EXPECT_EQ(Has(log, "Режим выгрузки данных."), !c.imports) << log;
+        const bool exports = !c.imports && c.status.empty();
+        EXPECT_EQ(Has(log, "Режим выгрузки данных."), exports) << log;
         if (c.imports) {
             EXPECT_TRUE(Has(log, " finished successful\n")) << log;
+        }
+        if (!c.status.empty()) {
+            EXPECT_EQ(Status(), c.status) << log;
+            EXPECT_TRUE(Has(log, c.status.substr(std::string("Ошибка : ").size()))) << log;
+            EXPECT_TRUE(Has(log, " finished by error\n")) << log;
         }
     }
 }
@@ -261,6 +288,29 @@ TEST_F(ExportRunTest, TextFileOfTheSelectedDocuments) {
     EXPECT_EQ(Status().rfind("Выполнено (" + out_ + "docs.txt Выгружено ", 0), 0u) << Status() << "\n" << log;
 }
 
+TEST_F(ExportRunTest, DbfRunThatFailsInARecordKeepsThePreviousFile) {
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "DBF формат";
+    p.fileName = "docs.dbf";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    // The second field takes a text that is no number: the first record fails.
+    p.params = "<ТипФайла/><ФайлОпераций>"
+               "<R FNAME=\"DOCNO\" FTYPE=\"ftString\" FSIZE=\"20\" FVALUE=\"[ДокНом]\" FKEY=\"0\"/>"
+               "<R FNAME=\"NUM\" FTYPE=\"ftBCD\" FSIZE=\"6\" FPRECISION=\"1\" FVALUE=\"x[ДокНом]\" FKEY=\"0\"/>"
+               "</ФайлОпераций>";
+    Store(p);
+    const std::string good = "the previous good table";
+    tmp_.Write("out/docs.dbf", good);
+    EXPECT_EQ(Run(""), 0);
+    std::string log = LogText();
+    EXPECT_EQ(Status().rfind("Данные не выгружены : Ошибка : Строка ", 0), 0u) << Status() << "\n" << log;
+    EXPECT_NE(Status().find("Не определено значение для поля NUM. Проверьте схему выгрузки."), std::string::npos)
+        << Status();
+    EXPECT_EQ(test::ReadFileText(out_ + "docs.dbf"), good);
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{"docs.dbf"}) << "no temporary file is left";
+}
+
 TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
     PatternText p;
     p.settings = std::string(kNoReports) + " ОтдФайлНаОтдел=\"Да\"";
@@ -279,8 +329,10 @@ TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
 TEST_F(ExportRunTest, FtpTargetUploadsFromTmpAndMovesToTrash) {
     test::FtpServer server;
     fs::create_directories(server.root() / "in");
-    // A file of an earlier run that never got uploaded is discarded.
+    // A file of an earlier run that never got uploaded is kept aside, beside
+    // one of the same name kept by a run before it; neither is uploaded.
     tmp_.Write("data/ZRV/Ledgrix/Tmp/old.txt", "stale");
+    tmp_.Write("data/ZRV/Ledgrix/Unsent/old.txt", "older");
     PatternText p;
     p.settings = kNoReports;
     p.type = "TXT формат";
@@ -293,7 +345,17 @@ TEST_F(ExportRunTest, FtpTargetUploadsFromTmpAndMovesToTrash) {
     EXPECT_EQ(Run(""), 0);
     std::string log = LogText();
     const std::string tmpDir = WorkDir() + "Tmp/";
-    EXPECT_EQ(Status().rfind("Выполнено (" + tmpDir + "docs.txt Выгружено ", 0), 0u) << Status() << "\n" << log;
+    // The status names the file on the server, not the upload folder it has left.
+    EXPECT_EQ(Status().rfind("Выполнено (ftp://127.0.0.1:" + std::to_string(server.port()) +
+                                 "/in/docs.txt Выгружено ",
+                             0),
+              0u)
+        << Status() << "\n" << log;
+    EXPECT_TRUE(Has(log, " Неотправленный файл прошлой выгрузки перенесён в " + WorkDir() + "Unsent/old (2).txt\n"))
+        << log;
+    EXPECT_EQ(test::ReadFileText(WorkDir() + "Unsent/old (2).txt"), "stale");
+    EXPECT_EQ(test::ReadFileText(WorkDir() + "Unsent/old.txt"), "older");
+    EXPECT_FALSE(fs::exists(server.root() / "in/old.txt"));
     EXPECT_TRUE(Has(log, " Исходящих файлов 1\n")) << log;
     EXPECT_TRUE(Has(log, " Выгружено файлов 1\n")) << log;
     EXPECT_NE(test::ReadFileText((server.root() / "in/docs.txt").string()).find(";900"), std::string::npos);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "support/temp_dir.h"
@@ -114,6 +117,39 @@ TEST(ReadIni, MissingFileNamesTheFullExpectedPath) {
         FAIL() << "no exception";
     } catch (const ELgxError& e) {
         EXPECT_EQ(std::string(e.what()), "не найден файл " + ini);
+    }
+}
+
+TEST(ReadIni, OutputFileNameWithAFolderPartIsRefused) {
+    struct Case {
+        const char* iniName;  // OUTFNAME
+        std::vector<std::string> args;
+        const char* refused;  // the value named in the message; null: accepted
+    } cases[] = {
+        {"../../x.txt", {}, "../../x.txt"},
+        {"sub\\x.txt", {}, "sub\\x.txt"},
+        {"..", {}, ".."},
+        {"ok.txt", {"/FNAME:/etc/x.txt"}, "/etc/x.txt"},
+        {"ok.txt", {}, nullptr},
+        {"отчёт (март).txt", {}, nullptr},
+        {"../x.txt", {"/FNAME:given.txt"}, nullptr},  // the switch wins before the check
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        std::string ini = tmp.Write("Ledgrix.ini", std::string("[PARAMS]\nOUTDIR=") + tmp.dir() +
+                                                       "\nOUTFNAME=" + c.iniName + "\n");
+        TExpParams p;
+        if (!c.refused) {
+            EXPECT_NO_THROW(ReadIni(p, ini, c.args)) << c.iniName;
+            continue;
+        }
+        try {
+            ReadIni(p, ini, c.args);
+            ADD_FAILURE() << "accepted " << c.refused;
+        } catch (const ELgxError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Неверное имя файла выгрузки \"") + c.refused +
+                                                 "\": ожидается имя файла без папки (OUTFNAME, /FNAME)");
+        }
     }
 }
 

@@ -115,11 +115,40 @@ TEST(RunSettings, UploadTarget) {
     TExpParams p;
     ReadUploadTarget(Xml("<П><Выгрузка>FTP</Выгрузка><FTP Host='h' Port='40000' User='u'/></П>").root(), p);
     EXPECT_EQ(p.FTP.FtpHost, "h");
-    EXPECT_EQ(p.FTP.FtpPort, int16_t(40000 - 65536));  // 16-bit, as stored
+    EXPECT_EQ(p.FTP.FtpPort, 40000);
     EXPECT_EQ(p.FTP.FtpUser, "u");
     EXPECT_EQ(p.FTP.FtpPassword, "");
     ReadUploadTarget(Xml("<П><Выгрузка>FTP</Выгрузка><FTP/></П>").root(), p);
     EXPECT_EQ(p.FTP.FtpPort, 21);
+}
+
+TEST(RunSettings, FtpPortRange) {
+    struct Case {
+        const char* port;  // the attribute, nullptr: none
+        int expect;        // 0: refused
+    } cases[] = {
+        {nullptr, 21}, {"1", 1},     {"2121", 2121}, {"32767", 32767}, {"32768", 32768},  {"65535", 65535},
+        {" +990 ", 990}, {"abc", 21}, {"", 21},       {"12x", 21},      {"0", 0},          {"65536", 0},
+        {"-1", 0},       {"-25536", 0}, {"99999999999999999999", 0},
+    };
+    for (const auto& c : cases) {
+        std::string xml = "<П><Выгрузка>FTP</Выгрузка><FTP Host='h'";
+        if (c.port) xml += std::string(" Port='") + c.port + "'";
+        xml += "/></П>";
+        TExpParams p;
+        if (c.expect == 0) {
+            try {
+                ReadUploadTarget(Xml(xml).root(), p);
+                ADD_FAILURE() << "accepted " << c.port;
+            } catch (const ELgxError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("Неверное значение атрибута Port узла FTP: \"") + c.port +
+                                                     "\" (ожидается номер порта от 1 до 65535)");
+            }
+            continue;
+        }
+        ReadUploadTarget(Xml(xml).root(), p);
+        EXPECT_EQ(p.FTP.FtpPort, c.expect) << (c.port ? c.port : "(none)");
+    }
 }
 
 TEST(RunSettings, StartInventoryCode) {

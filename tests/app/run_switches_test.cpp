@@ -48,22 +48,18 @@ TEST(RunSwitches, FindImportFileSwitch) {
     const ImportCase cases[] = {
         {{"-L", "pat.xml"}, "pat.xml"},
         {{"/l", "pat.xml"}, "pat.xml"},
-        {{"-L"}, std::nullopt},
-        {{"-L", "-x"}, std::nullopt},
-        {{"-L", "/x"}, std::nullopt},
+        {{"-L"}, ""},
+        // Whatever follows "-L" is the file, also a text that looks like a switch.
+        {{"-L", "-x"}, "-x"},
+        {{"-L", "/x"}, "/x"},
+        {{"-L", "/data/missing.xml"}, "/data/missing.xml"},
         {{"-Lpat.xml"}, std::nullopt},
         {{"-L:pat.xml"}, std::nullopt},
         {{"/log_console", "-L", "a.xml"}, "a.xml"},
-        {{"pat.xml", "-L"}, std::nullopt},
+        {{"pat.xml", "-L"}, ""},
+        {{"pat.xml"}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FindImportFileSwitch(c.args), c.file);
-#if !defined(_WIN32)
-    // An absolute path is the file only when it exists.
-    test::TempDir d;
-    std::string file = d.Write("pat.xml", "<a/>");
-    EXPECT_EQ(FindImportFileSwitch({"-L", file}), file);
-    EXPECT_EQ(FindImportFileSwitch({"-L", file + ".missing"}), std::nullopt);
-#endif
 }
 
 }  // namespace

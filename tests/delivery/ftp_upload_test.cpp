@@ -37,7 +37,7 @@ protected:
         server_ = std::make_unique<FtpServer>(script, std::move(extra));
         fs::create_directories(Remote(""));
         params_.FtpHost = "127.0.0.1";
-        params_.FtpPort = static_cast<int16_t>(server_->port());
+        params_.FtpPort = static_cast<int32_t>(server_->port());
         params_.FtpUser = FtpServer::kUser;
         params_.FtpPassword = FtpServer::kPass;
         params_.FtpDir = remoteDir_.substr(1) + "\\";  // normalised to /<name>
@@ -99,7 +99,7 @@ TEST_F(FtpUploadTest, UploadsEveryFileOverOneLoginThenMovesThemToTheTrash) {
 
 TEST_F(FtpUploadTest, EmptyTemporaryFolderLogsZeroAndMovesNothing) {
     params_.FtpHost = "127.0.0.1";
-    params_.FtpPort = static_cast<int16_t>(test::FreePort());  // never contacted
+    params_.FtpPort = static_cast<int32_t>(test::FreePort());  // never contacted
     CopyDirToFtp(tmp_.string(), params_, Collect(), kNoWait);
     EXPECT_EQ(log_, std::vector<std::string>{"Исходящих файлов 0"});
     MoveDir(tmp_.string(), trash_.string());
@@ -116,7 +116,7 @@ TEST_F(FtpUploadTest, ThePortOfTheParametersWinsOverTheOneInTheHost) {
     EXPECT_EQ(ReadBytes(Remote("a.txt").string()), "a");
 
     params_.FtpHost = "127.0.0.1:" + std::to_string(server_->port());
-    params_.FtpPort = static_cast<int16_t>(closed);
+    params_.FtpPort = static_cast<int32_t>(closed);
     EXPECT_EQ(FailingUpload(), "Ошибка выгрузки файлов : Всего 1, выгружено 0, ошибок 1");
 }
 
@@ -124,7 +124,7 @@ TEST_F(FtpUploadTest, RefusedConnectionKeepsTheFilesAndNamesTheReason) {
     WriteBytes(Tmp("a.txt"), "a");
     WriteBytes(Tmp("b.txt"), "b");
     params_.FtpHost = "127.0.0.1";
-    params_.FtpPort = static_cast<int16_t>(test::FreePort());
+    params_.FtpPort = static_cast<int32_t>(test::FreePort());
     params_.FtpPassword = "Pa55-word";
     EXPECT_EQ(FailingUpload(), "Ошибка выгрузки файлов : Всего 2, выгружено 0, ошибок 2");
     EXPECT_EQ(Names(tmp_), (std::vector<std::string>{"a.txt", "b.txt"}));

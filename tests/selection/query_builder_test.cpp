@@ -285,6 +285,9 @@ TEST(QueryBuilder, Errors) {
         {Obj(R"(DOCTYPE="20" DEPSTR="900'")"), "атрибута DEPSTR"},
         {Obj(R"(DOCTYPE="$14" DEPSTR="900")"), "атрибута DOCTYPE"},
         {Obj(R"(DOCTYPE="1" DEPSTR="900" КодОперацииВК="x")"), "КодОперацииВК"},
+        {Obj(R"(DOCTYPE="-7" DEPSTR="900")"),
+         "Ошибка подготовки запроса : Неизвестный вид операции DOCTYPE=-7 объекта выгрузки 0 (Объект)"},
+        {Obj(R"(DOCTYPE="0" DEPSTR="900")"), "Неизвестный вид операции DOCTYPE=0"},
     };
     for (auto& c : cases) {
         PatternSelection p;

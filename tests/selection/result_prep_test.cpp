@@ -24,6 +24,7 @@ protected:
         p.sel.FindVarColumn = [](const std::string& name) -> std::optional<std::string> {
             static const std::map<std::string, std::string> vars = {
                 {"ОбъектИД", "OBJ_ID"}, {"ДокИДПартии", "IDOC_ID"}, {"ДокИтог", "DOC_TOTAL"}, {"ДокНом", "docno"},
+                {"ТоварКод", "MED_ID"},
                 {"Пусто", "NO_SUCH_COLUMN"}};
             auto it = vars.find(name);
             if (it == vars.end()) return std::nullopt;
@@ -121,6 +122,64 @@ TEST_F(ResultPrep, DocumentTotalRows) {
     EXPECT_EQ(q.FBN("DOC_TOTAL").AsInteger(), 2);
     EXPECT_EQ(q.FBN("DOCNO").AsString(), "П-1");
     EXPECT_EQ(q.FBN("KIND_NAME").AsString(), "Аптечный ассортимент");
+}
+
+TEST_F(ResultPrep, OtherOperationsLinesDoNotBreakADocument) {
+    // Two receipt operations, only the first with "Документ" = "ДА", grouped by
+    // document and goods: their lines alternate, the document keeps one total.
+    PatternSelection p(&db, &trRead);
+    p.params.TO_Meds = true;
+    const int64_t n = Run(p, {Obj(R"(DOCTYPE="1" DEPSTR="900")", R"(Документ="ДА" ДокументСуммы="ДА")"),
+                              Obj(R"(DOCTYPE="1" DEPSTR="900")")},
+                          "<ДокИДПартии/><ТоварКод/>");
+    std::vector<Row> rows = Rows(p.sel.qrData);
+    ASSERT_EQ(n, 5);
+    ASSERT_EQ(rows.size(), 5u);
+    std::vector<size_t> totals;
+    size_t lastLine = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].doc, 900001);
+        if (rows[i].total == 2) totals.push_back(i);
+        if (rows[i].total == 1) lastLine = i;
+    }
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(rows[totals[0]], (Row{0, 900001, 2, "900,00", false}));
+    EXPECT_EQ(totals[0], lastLine + 1);  // right after the document's last line
+}
+
+TEST_F(ResultPrep, FloatingColumnsAreRoundedHalfUpToKopecks) {
+    // Each case is one document of one line; its total holds the line rounded.
+    struct Case {
+        const char* value;  // double precision literal
+        const char* total;
+    } cases[] = {
+        {"0.015", "0,01"},  // the double lies below the half
+        {"-0.015", "-0,01"},
+        {"0.045", "0,04"},
+        {"0.125", "0,13"},  // an exact half goes away from zero
+        {"-0.375", "-0,38"},
+        {"1.005", "1,00"},
+        {"2.5", "2,50"},
+    };
+    std::string sql;
+    for (size_t k = 0; k < std::size(cases); ++k)
+        sql += (k ? " union all " : "") + std::string("select ") + std::to_string(k + 1) +
+               " as IDOC_ID, cast(" + cases[k].value + " as double precision) as MED_SSUM from RDB$DATABASE";
+    PatternSelection p(&db, &trRead);
+    p.params.TO_Meds = true;
+    p.params.B_Date = EncodeDate(2024, 3, 1);
+    p.params.E_Date = EncodeDate(2024, 3, 11);
+    TIBCQueryEx& q = p.sel.qrData;
+    q.SetSQL("select 0 as OBJ_ID, L.IDOC_ID, 1 as DOC_TOTAL, 1 as DOC_TOTAL_SUM, L.MED_SSUM from (" + sql +
+             ") L where cast(:B_Date as date) <= cast(:E_Date as date) order by 2");
+    ASSERT_EQ(p.sel.FillData(), int64_t(2 * std::size(cases)));
+    q.First();
+    for (const auto& c : cases) {
+        q.Next();
+        ASSERT_EQ(q.FBN("DOC_TOTAL").AsInteger(), 2) << c.value;
+        EXPECT_EQ(FormatFloat("0.00", DecimalToDouble(q.FBN("MED_SSUM").AsDecimal())), c.total) << c.value;
+        q.Next();
+    }
 }
 
 TEST_F(ResultPrep, SplitStatementIsMergedPartAfterPart) {

@@ -1,5 +1,6 @@
 #include "writers/dbf_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,13 @@ protected:
     std::string Path(const std::string& name = "out.dbf") { return out / name; }
     std::string Bytes(const std::string& name = "out.dbf") { return ReadFileText(out / name); }
     std::string Success(const std::string& name = "out.dbf") { return "Файл сформирован успешно " + (out / name); }
+    // Every name in the output folder, hidden ones included.
+    std::vector<std::string> OutNames() const {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(out.dir())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     TempDir out;
     std::string fileName_;
@@ -185,10 +193,10 @@ TEST_F(DbfWriterTest, MissingFieldListIsNamedInQuotes) {
     EXPECT_EQ(Run(xml), "Ошибка : Создание Dbf файла : Не найден узел \"ФайлОпераций\"");
 }
 
-TEST_F(DbfWriterTest, NoValueRowsFailsAfterCreatingTheTable) {
+TEST_F(DbfWriterTest, NoValueRowsFailsAndLeavesNoTable) {
     AddRow(0, 1, "D1", "P1", "1");
     EXPECT_EQ(Run(Pat(Field("F", "A", "ftString", "3"))), std::string(kCtx) + "Не задано ни одного поля для выгрузки");
-    EXPECT_EQ(Bytes().size(), 34u + 32u);  // the empty table, ending 0D 1A
+    EXPECT_TRUE(OutNames().empty());  // the table begun is dropped
 }
 
 TEST_F(DbfWriterTest, VatSplitDropsTheRateWhoseKeyIsZero) {
@@ -213,15 +221,17 @@ TEST_F(DbfWriterTest, KeyFieldDropsZeroAmountsButNotBlanks) {
     EXPECT_EQ(ReadBack(Path()), (std::vector<std::string>{"DOCNO C 4 0", "SUMMA N 8 2", "NAME C 4 0", "D2|2.0|"}));
 }
 
-TEST_F(DbfWriterTest, FailurePartWayKeepsTheRecordsWritten) {
+TEST_F(DbfWriterTest, FailurePartWayLeavesThePreviousFileAndNoTemporary) {
     AddRow(0, 1, "D1", "P1", "1");
     AddRow(0, 2, "D2", "P1", "1", "abc");
+    const std::string good = std::string("previous good table");
+    out.Write("out.dbf", good);
     std::string fields = Field("R", "DOCNO", "ftString", "4", "[ДокНом]") + Field("R", "NUM", "ftBCD", "6", "[Товар]0",
                                                                                  "FPRECISION=\"1\" FKEY=\"0\"");
     EXPECT_EQ(Run(Pat(fields)), "Ошибка : Строка Doctype=1 DocDate=03.03.2024 Doc_ID=2 DocNo=D2 : "
                                 "Не определено значение для поля NUM. Проверьте схему выгрузки.");
-    EXPECT_EQ(ReadBack(Path()), (std::vector<std::string>{"DOCNO C 4 0", "NUM N 6 1", "D1|0.0"}));
-    EXPECT_EQ(Bytes().back(), '\x1A');
+    EXPECT_EQ(Bytes(), good);
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"out.dbf"});
 }
 
 TEST_F(DbfWriterTest, RecordFailures) {
@@ -232,7 +242,7 @@ TEST_F(DbfWriterTest, RecordFailures) {
               std::string(kCtx) + "Создание Dbf файла : Не найден атрибут FNAME");
     EXPECT_EQ(Run(Pat(Field("R", "A", "ftString", "3", "x") + "<R FNAME=\"C\" FTYPE=\"ftString\" FSIZE=\"3\" FKEY=\"0\"><R FNAME=\"B\" FVALUE=\"y\"/></R>")),
               std::string(kCtx) + "В структуре файла не найдено поле B");
-    EXPECT_EQ(Bytes().size(), 34u + 2 * 32u);
+    EXPECT_TRUE(OutNames().empty());
     // An unknown export object.
     std::string xml = Pat(Field("R", "A", "ftString", "3", "x"));
     xml.replace(xml.find("OBJID=\"0\""), 9, "OBJID=\"9\"");

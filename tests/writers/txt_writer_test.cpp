@@ -211,6 +211,29 @@ TEST_F(TxtWriterTest, SplitOperationWritesOneRunPerRate) {
     EXPECT_EQ(Bytes(), "6\r\n");
 }
 
+TEST_F(TxtWriterTest, SplitRatesFollowTheAmountsOfTheRecord) {
+    struct Case {
+        const char* what;
+        const char* s18;
+        const char* s20;
+        const char* lines;  // one line per rate written
+    } cases[] = {
+        {"current data", "0", "3", "1\r\n2\r\n3\r\n"},
+        {"data before the change of the rate", "4", "0", "1\r\n2\r\n4\r\n"},
+        {"amounts at both rates", "4", "3", "1\r\n2\r\n4\r\n3\r\n"},
+        {"a negative amount counts", "-4", "0", "1\r\n2\r\n-4\r\n"},
+        {"no amount at either", "0", "0", "1\r\n2\r\n0\r\n"},
+    };
+    for (const auto& c : cases) {
+        Exec("delete from OPS");
+        qrData.reset();
+        AddRow(0, 1, "D1", "P1", "6", "", "1", "2", c.s20, c.s18);
+        EXPECT_EQ(Run(Pat("<Документы>[ПоЗакупке]</Документы>", "<Операция ДелитьОперациюПоНДС=\"ДА\"/>")),
+                  Success());
+        EXPECT_EQ(Bytes(), c.lines) << c.what;
+    }
+}
+
 TEST_F(TxtWriterTest, ProgressAfterEveryRecordAndYesNoTexts) {
     AddRow(0, 1, "D1", "P1", "1");
     AddRow(0, 2, "D2", "P1", "1");

@@ -45,7 +45,8 @@ struct WriterDbFiles {
         Exec("insert into ORGANIZATION (PRED_ID, PRED_NAME, INN) values (1, 'Аптека', '7701000001')");
         Exec("create table OPS (ID integer, OBJ_ID integer, DOCTYPE integer, DOC_ID integer, DOCNO varchar(20), "
              "DOCDATE date, PARTNER_CODE varchar(20), MED_NAME varchar(60), SSUM numeric(15,2), "
-             "SSUM0 numeric(15,2), SSUM10 numeric(15,2), SSUM20 numeric(15,2), DOC_TOTAL smallint)");
+             "SSUM0 numeric(15,2), SSUM10 numeric(15,2), SSUM20 numeric(15,2), DOC_TOTAL smallint, "
+             "SSUM18 numeric(15,2))");
         types = std::make_unique<TdmExportTypes>(&db);
     }
     ~WriterDbFiles() {
@@ -91,11 +92,11 @@ protected:
     // One row of OPS; the sums by rate default to 0.
     void AddRow(int objId, int docId, const std::string& docNo, const std::string& partner, const std::string& ssum,
                 const std::string& medName = "", const std::string& s0 = "0", const std::string& s10 = "0",
-                const std::string& s20 = "0") {
+                const std::string& s20 = "0", const std::string& s18 = "0") {
         ++rows_;
         Exec("insert into OPS values (" + std::to_string(rows_) + ", " + std::to_string(objId) + ", 1, " +
              std::to_string(docId) + ", '" + docNo + "', '2024-03-0" + std::to_string(1 + docId % 9) + "', '" +
-             partner + "', '" + medName + "', " + ssum + ", " + s0 + ", " + s10 + ", " + s20 + ", 1)");
+             partner + "', '" + medName + "', " + ssum + ", " + s0 + ", " + s10 + ", " + s20 + ", 1, " + s18 + ")");
     }
 
     // The result set over OPS, on its first record.

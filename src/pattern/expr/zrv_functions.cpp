@@ -37,8 +37,15 @@ void ReplaceStr(ScriptHost&, Args a, Value& out) {
     out = Value(std::move(s));
 }
 
-// A Null gives an empty text here: the value model has no "unassigned".
-void Str(ScriptHost&, Args a, Value& out) { TextInto(a[0], out); }
+// A Null gives no value (printed as an empty text), so IFNULL(Str(x),'-')
+// still sees the missing value; the value model's "unassigned" is Null.
+void Str(ScriptHost&, Args a, Value& out) {
+    if (a[0].isNull()) {
+        out = Value();
+        return;
+    }
+    TextInto(a[0], out);
+}
 
 void IfNotNull(ScriptHost&, Args a, Value& out) { out = a[0].isNull() ? a[0] : a[1]; }
 void IfNull(ScriptHost&, Args a, Value& out) { out = a[0].isNull() ? a[1] : a[0]; }

@@ -6,6 +6,7 @@
 #include "infra/clock.h"
 #include "infra/format.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "writers/dbf/dbf_field_codec.h"
 #include "writers/dbf/dbf_name_key.h"
 
@@ -71,6 +72,11 @@ void TDbfTable::SetWriteBuffer(size_t bytes) {
     bufferLimit_ = bytes;
 }
 
+void TDbfTable::SetReplaceOnCommit(bool on) {
+    CheckDefining();
+    replace_ = on;
+}
+
 void TDbfTable::Create() {
     CheckDefining();
     if (path_.empty()) throw EDbfError("Не задано имя файла таблицы");
@@ -80,7 +86,13 @@ void TDbfTable::Create() {
 
     ExclusiveFile file;
     try {
-        file = ExclusiveFile::CreateAlways(path_);
+        if (replace_) {
+            // The file is replaced only at Commit, and a read-only one never.
+            if (IsReadOnlyFile(path_)) throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
+            file = ExclusiveFile::CreateTempBeside(path_, temp_);
+        } else {
+            file = ExclusiveFile::CreateAlways(path_);
+        }
     } catch (const ExclusiveFileError& e) {
         switch (e.kind()) {
             case ExclusiveFileError::Kind::NotFound:
@@ -93,6 +105,8 @@ void TDbfTable::Create() {
     try {
         file.WriteAt(0, header.data(), header.size());
     } catch (const ExclusiveFileError& e) {
+        file.Close();
+        DropTemp();
         throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
     }
 
@@ -245,8 +259,20 @@ void TDbfTable::FlushBuffer() {
 
 void TDbfTable::Cancel() { editing_ = false; }
 
-void TDbfTable::Close() {
-    if (!Active()) return;
+void TDbfTable::DropTemp() {
+    if (temp_.empty()) return;
+    OsDeleteFile(temp_);
+    temp_.clear();
+}
+
+void TDbfTable::Release() {
+    buffer_.clear();
+    head_ = nullptr;
+    file_.Close();
+}
+
+// The buffered records and the end marker.
+void TDbfTable::Finish() {
     editing_ = false;
     try {
         FlushBuffer();
@@ -254,14 +280,38 @@ void TDbfTable::Close() {
             const char eof = 0x1A;
             file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, &eof, 1);
         }
+        if (replace_) file_.Sync();
     } catch (const ExclusiveFileError& e) {
-        buffer_.clear();
-        head_ = nullptr;
-        file_.Close();
+        Release();
+        DropTemp();
         FailWrite(e);
     }
-    head_ = nullptr;
-    file_.Close();
+}
+
+void TDbfTable::Close() {
+    if (!Active()) return;
+    if (!temp_.empty()) {
+        // A table that was not committed never replaces the file.
+        editing_ = false;
+        Release();
+        DropTemp();
+        return;
+    }
+    Finish();
+    Release();
+}
+
+void TDbfTable::Commit() {
+    if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
+    Finish();
+    Release();
+    if (temp_.empty()) return;
+    if (!OsMoveFile(temp_, path_)) {
+        const std::string reason = OsErrorText(LastOsErrorCode());
+        DropTemp();
+        throw EDbfError("Не удалось заменить файл " + path_ + " : " + reason);
+    }
+    temp_.clear();
 }
 
 }  // namespace lgx

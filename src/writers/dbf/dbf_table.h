@@ -37,6 +37,12 @@
 // - Exclusive use: Linux has no mandatory locks; the hold is an flock that
 //   every writer of this program takes, Windows denies all sharing.
 //
+// Replacing an existing file: with SetReplaceOnCommit, Create builds the table
+// in a hidden temporary file beside the file name and Commit renames it over
+// the file once the table is complete. Close without Commit (and the
+// destructor) drops the temporary, so a failed run leaves the previous file as
+// it was and nothing beside it.
+//
 // Errors are EDbfError with the Russian message; a failed set discards the
 // appended record, so a half-converted record can never be posted. Close never
 // throws from the destructor and always releases the file.
@@ -76,6 +82,8 @@ public:
     // 0 (the default): every Post writes at once. Otherwise records are
     // collected up to about this many bytes and written in one go.
     void SetWriteBuffer(size_t bytes);
+    // Build in a temporary file and put it in place at Commit (see above).
+    void SetReplaceOnCommit(bool on);
 
     const std::string& FileName() const { return path_; }
     TDbfVersion Version() const { return version_; }
@@ -129,8 +137,13 @@ public:
 
     // Writes what is buffered and the final 0x1A (when the table has records;
     // an empty table ends with its 0x0D 0x1A), releases the file. A pending
-    // record is dropped. Safe to call on a closed table.
+    // record is dropped. Safe to call on a closed table. A table built with
+    // SetReplaceOnCommit is dropped instead, the file left as it was.
     void Close();
+    // Completes the table as Close does and, with SetReplaceOnCommit, forces it
+    // to the disk and renames it over the file. On failure the temporary is
+    // removed and the file left as it was.
+    void Commit();
 
 private:
     void CheckDefining() const;
@@ -139,6 +152,9 @@ private:
     void FlushBuffer();
     void WriteCount();
     [[noreturn]] void FailWrite(const std::exception& e);
+    void Finish();
+    void Release();
+    void DropTemp();
 
     std::string path_;
     TDbfVersion version_ = TDbfVersion::DBase3;
@@ -146,6 +162,8 @@ private:
     std::vector<TDbfFieldDef> defs_;
     std::optional<TDbfDate> created_;
     size_t bufferLimit_ = 0;
+    bool replace_ = false;
+    std::string temp_;  // the file being built, in replace mode
 
     std::vector<TDbfColumn> cols_;
     std::unordered_map<std::string, int> byName_;

@@ -51,6 +51,12 @@ const ExprCase kExpressions[] = {
     {0, "[ReplaceStr(Товар,'\"','')]", "Аспирин Байер"},
     {0, "[SXML(Товар)]", "Аспирин &quot;Байер&quot;"},
     {0, "[Str(ДокНом)]", "12"},
+    // Str of a Null has no value: printed empty, seen by IFNULL
+    {0, "[Str(Серия)]", ""},
+    {0, "[IFNULL(Str(Серия),'-')]", "-"},
+    {1, "[IFNULL(Str(Серия),'-')]", "S1"},
+    {0, "[IFNOTNULL(Str(Серия),'есть')]", ""},
+    {0, "[IFNULL(Str(ДокНом),'-')]", "12"},
     {0, "[IFNULL(Серия,'нет')]", "нет"},
     {0, "[IFNOTNULL(ДокНом,'есть')]", "есть"},
     {0, "[IFNOTNULL(Серия,'есть')]", ""},

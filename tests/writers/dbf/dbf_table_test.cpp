@@ -1,7 +1,9 @@
 // Records, the header kept current, cancelling, lookup, exclusive use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "infra/format.h"
 
@@ -337,6 +339,104 @@ TEST_F(DbfTableTest, TableCanBeCreatedAgainAfterClose) {
     t.Close();
     EXPECT_EQ(test::ReadDbf(path_).records.size(), 1u);
     EXPECT_EQ(test::ReadDbf((dir_ / "U.DBF").string()).records.size(), 1u);
+}
+
+// The names in the test folder, for checking that no temporary stays behind.
+std::vector<std::string> DirNames(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(DbfTableTest, ReplacingTableTouchesTheFileOnlyAtCommit) {
+    // The same table written in place, for the bytes a committed one must have.
+    const std::string direct = (dir_ / "DIRECT.DBF").string();
+    {
+        TDbfTable t;
+        Define(t, direct);
+        t.Create();
+        AddRecord(t, "A", "1", "07.03.2024");
+        AddRecord(t, "B", "2", "");
+        t.Close();
+    }
+    const std::string expected = test::ReadWholeFile(direct);
+    std::filesystem::remove(direct);
+    const std::string old(777, 'x');
+
+    enum class End { Commit, Close, Destroy, FailedSet };
+    struct Case {
+        const char* what;
+        End end;
+        bool replaced;
+    } cases[] = {
+        {"commit", End::Commit, true},
+        {"close without commit", End::Close, false},
+        {"destroyed without commit", End::Destroy, false},
+        {"record that cannot be set, then close", End::FailedSet, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path_, std::ios::binary) << old;
+        {
+            TDbfTable t;
+            Define(t, path_);
+            t.SetReplaceOnCommit(true);
+            t.Create();
+            AddRecord(t, "A", "1", "07.03.2024");
+            AddRecord(t, "B", "2", "");
+            // Until the end the file keeps its old bytes; the table is a hidden file beside it.
+            EXPECT_EQ(test::ReadWholeFile(path_), old);
+            std::vector<std::string> names = DirNames(dir_);
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0].rfind(".T.DBF.", 0), 0u) << names[0];
+            switch (c.end) {
+                case End::Commit: t.Commit(); break;
+                case End::Close: t.Close(); break;
+                case End::Destroy: break;
+                case End::FailedSet:
+                    t.Append();
+                    EXPECT_THROW(t.SetText("SUM", "1234567890123,5"), EDbfError);
+                    t.Close();
+                    break;
+            }
+        }
+        EXPECT_EQ(test::ReadWholeFile(path_), c.replaced ? expected : old);
+        EXPECT_EQ(DirNames(dir_), std::vector<std::string>{"T.DBF"});
+    }
+}
+
+TEST_F(DbfTableTest, ReplacingTableFailures) {
+    // A missing folder fails at Create as in place.
+    {
+        TDbfTable t;
+        const std::string path = (dir_ / "no" / "T.DBF").string();
+        Define(t, path);
+        t.SetReplaceOnCommit(true);
+        try {
+            t.Create();
+            ADD_FAILURE();
+        } catch (const EDbfError& e) {
+            std::string m = e.what();
+            EXPECT_EQ(m.rfind("Не удалось создать файл " + path + " : папка не найдена (", 0), 0u) << m;
+        }
+        EXPECT_THROW(t.Commit(), EDbfError);  // nothing to commit
+    }
+    // A read-only file is never replaced, and no temporary is made for it.
+    std::ofstream(path_, std::ios::binary) << "old";
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    TDbfTable t;
+    Define(t, path_);
+    t.SetReplaceOnCommit(true);
+    try {
+        t.Create();
+        ADD_FAILURE();
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "Не удалось создать файл " + path_ + " : файл только для чтения");
+    }
+    EXPECT_EQ(test::ReadWholeFile(path_), "old");
+    EXPECT_EQ(DirNames(dir_), std::vector<std::string>{"T.DBF"});
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
 }
 
 }  // namespace
