@@ -48,6 +48,9 @@ std::vector<unsigned char> TDbConnection::BuildDpb(bool create) const {
     fb::Status st;
     Firebird::IXpbBuilder* b = fb::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
     st.Check();
+    // The path and the strings below are UTF-8: without this tag the engine
+    // reads them in the system's code page and refuses a Cyrillic file name.
+    b->insertTag(&st, isc_dpb_utf8_filename);
     if (!user_.empty()) b->insertString(&st, isc_dpb_user_name, user_.c_str());
     if (!password_.empty()) b->insertString(&st, isc_dpb_password, password_.c_str());
     if (!role_.empty()) b->insertString(&st, isc_dpb_sql_role_name, role_.c_str());

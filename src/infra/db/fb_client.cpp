@@ -4,10 +4,14 @@
 
 #include <vector>
 
+#include "platform/file_name_locale.h"
+
 namespace lgx::fb {
 
 Firebird::IMaster* Master() {
-    static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    // The client converts database paths through the process locale: it must
+    // be UTF-8 before the library starts, or a Cyrillic path cannot be opened.
+    static Firebird::IMaster* master = (UseUtf8FileNames(), Firebird::fb_get_master_interface());
     return master;
 }
 
