@@ -148,12 +148,9 @@ constexpr ColumnLabel kColumns[] = {
 // Above this many cells the workbook may pass 4 GB and is written with ZIP64.
 constexpr uint64_t kLargeWorkbookCells = 40'000'000;
 
-// The member's run on the shared module skeleton; the free settings are
-// handed to it by TdmBuhRadvik below before each run.
-class TRadvikRun final : public TCustomerModule {
-public:
-    void SetFreeVars(const std::map<std::string, std::string>& vars) { FreeVars = vars; }
-
+// The member's run on the shared module skeleton; its settings are the
+// pattern's free settings (FFreeVars).
+class TdmBuhRadvik final : public TCustomerModule {
 protected:
     std::string_view SqlText() const override { return kSql; }
     void DoExportInt() override;
@@ -166,30 +163,28 @@ private:
     std::string SaleDocFilter() const;
     std::string FileNameOf(TIBCQueryEx& q) const;
     void Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields);
-
-    std::map<std::string, std::string> FreeVars;
 };
 
-const std::string* TRadvikRun::Setting(const std::string& name) const {
-    auto it = FreeVars.find(name);
-    return it == FreeVars.end() ? nullptr : &it->second;
+const std::string* TdmBuhRadvik::Setting(const std::string& name) const {
+    auto it = FFreeVars.find(name);
+    return it == FFreeVars.end() ? nullptr : &it->second;
 }
 
 // A setting that must be given; an empty value counts as missing.
-std::string TRadvikRun::Required(const std::string& name, const std::string& message) const {
+std::string TdmBuhRadvik::Required(const std::string& name, const std::string& message) const {
     const std::string* v = Setting(name);
     if (!v || Trim(*v).empty()) throw ELgxError(message);
     return *v;
 }
 
-bool TRadvikRun::FlagOn(const char* name) const {
+bool TdmBuhRadvik::FlagOn(const char* name) const {
     const std::string* v = Setting(name);
     return v && AnsiUpperCase(Trim(*v)) == "ДА";
 }
 
 // Built from our own fragments and type codes only; the settings' texts never
 // reach the SQL.
-std::string TRadvikRun::DocFilter() const {
+std::string TdmBuhRadvik::DocFilter() const {
     std::string list;
     for (const DocFlag& f : kDocFlags) {
         if (!FlagOn(f.setting)) continue;
@@ -200,7 +195,7 @@ std::string TRadvikRun::DocFilter() const {
     return "D.DOCTYPE in (" + list + ") and ";
 }
 
-std::string TRadvikRun::SaleDocFilter() const {
+std::string TdmBuhRadvik::SaleDocFilter() const {
     return FlagOn(kSaleFlag) ? "D.DOCTYPE =40 and " : "D.DOCTYPE = -1 and ";
 }
 
@@ -213,12 +208,12 @@ std::string FileSafe(const std::string& text) {
     return out;
 }
 
-std::string TRadvikRun::FileNameOf(TIBCQueryEx& q) const {
+std::string TdmBuhRadvik::FileNameOf(TIBCQueryEx& q) const {
     return FileSafe(q.FBN("NODE_ID").AsString() + "_" + q.FBN("NODE_NAME").AsString() + "_" +
                     StartText("dd.mm.yyyy") + "-" + EndText("dd.mm.yyyy") + ".xlsx");
 }
 
-void TRadvikRun::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields) {
+void TdmBuhRadvik::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields) {
     sheet.BeginRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& f = *fields[i];
@@ -242,7 +237,7 @@ void TRadvikRun::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector
     sheet.EndRow();
 }
 
-void TRadvikRun::DoExportInt() {
+void TdmBuhRadvik::DoExportInt() {
     // 1. The sheet's settings, each required.
     const std::string rowText =
         Required("Лист_ПерваяСтрокаДанных", "Ошибка конфигурации не указан параметр : Лист_ПерваяСтрокаДанных");
@@ -316,18 +311,6 @@ void TRadvikRun::DoExportInt() {
     FExpFileName = CopyToOutput(path, name);
     FStatus = ExportedRecordsResult(count);
 }
-
-class TdmBuhRadvik final : public TCustomerExporter {
-public:
-    std::vector<std::string> GetSQL() const override { return run_.GetSQL(); }
-    std::string DoExport(const TCustomerExportCall& Call, std::string& FileName) override {
-        run_.SetFreeVars(Call.FreeVars);
-        return run_.DoExport(Call, FileName);
-    }
-
-private:
-    TRadvikRun run_;
-};
 
 }  // namespace
 

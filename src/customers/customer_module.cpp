@@ -35,6 +35,7 @@ std::string TCustomerModule::DoExport(const TCustomerExportCall& Call, std::stri
     BeginRun(Call.Params);
     FAptID = Call.AptId;
     FSysId = Call.SysId;
+    FFreeVars = Call.FreeVars;
     Fqr = Call.qrData;
     FqrDocSum = Call.qrDocSum;
     FqrItem = Call.qrItem;

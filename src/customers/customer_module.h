@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ protected:
     TExpParams FParams;
     int32_t FAptID = 0;
     int32_t FSysId = 0;
+    std::map<std::string, std::string> FFreeVars;  // the pattern's free settings
     std::string FStatus;
     std::string FExpFileName;
 
