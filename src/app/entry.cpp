@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/export_pattern.h"
+#include "delivery/progress_log.h"
 #include "infra/app_globals.h"
 #include "infra/db/dm_connect.h"
 #include "infra/errors.h"
@@ -89,9 +90,18 @@ bool RunExportModules() {
     ModulesGuard guard;
     dmConnect = new TdmConnect();
     dmExportPattern = new TdmExportPattern(*dmConnect);
-    if (dmExportPattern->TryUpdateExe()) {
-        UpdatedExe = dmExportPattern->UpdatedExeFile();
-        return true;
+    try {
+        if (dmExportPattern->TryUpdateExe()) {
+            UpdatedExe = dmExportPattern->UpdatedExeFile();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // Opening the database failed before the run began: the status entry
+        // must not keep the previous run's outcome.
+        const auto& all = ProcessArgs();
+        dmExportPattern->RecordFailure(std::vector<std::string>(all.size() > 1 ? all.begin() + 1 : all.end(), all.end()),
+                                       e.what());
+        throw;
     }
     dmExportPattern->Run();
     return false;
@@ -113,6 +123,19 @@ void LogEscaped(const std::exception& e) {
     TLogger::LogAppFinish(false);
 }
 
+// A run that could write neither its log nor its status entry says so on
+// standard error, in one line, so that a scheduler's mail shows it.
+void ReportWhenNothingRecorded(const std::string& outcome) {
+    const std::string logFailure = TLogger::WriteFailure();
+    if (logFailure.empty() || StatusEntryWritten()) return;
+    std::string line = "Ledgrix: " + outcome + "; журнал не записан: " + logFailure;
+    const std::string statusProblem = StatusWriteProblem();
+    line += statusProblem.empty() ? "; статус не записан" : "; статус не записан: " + statusProblem;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    ConsoleErrorLine(line);
+}
+
 // Steps from the log start to the finish block; nothing escapes.
 void ExportRun() {
     try {
@@ -125,10 +148,13 @@ void ExportRun() {
             return;
         }
         TLogger::LogAppFinish(true);
+        ReportWhenNothingRecorded("выполнено");
     } catch (const std::exception& e) {
         LogEscaped(e);
+        ReportWhenNothingRecorded(std::string("ошибка: ") + e.what());
     } catch (...) {
         LogEscaped(ELgxError("Неизвестное исключение"));
+        ReportWhenNothingRecorded("ошибка: Неизвестное исключение");
     }
 }
 

@@ -76,6 +76,11 @@ public:
     // import.
     std::string Run();
     std::string Run(const std::vector<std::string>& Args);
+    // Records a failed export run in the status entry, whatever step failed:
+    // before the run's settings are read (the database cannot be opened, the
+    // host settings are missing) it goes to the program's INI file with the
+    // pattern named there or by "/PATTERN". A pattern import records none.
+    void RecordFailure(const std::vector<std::string>& Args, const std::string& message);
     // Pattern-driven export of all departments.
     void DoExport();
     // Export through the customer exporter of the pattern's export code.

@@ -43,12 +43,12 @@ std::string TdmExportPattern::Run() {
 
 std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
     std::string Result;
-    ForceDirEx(TmpDir());
-    ForceDirEx(TrashDir());
-    // What an earlier run left in Tmp was never delivered: it is kept aside, not deleted.
-    for (const std::string& line : KeepUnsentFiles(TmpDir(), UnsentDir())) WriteLog(line, FUpdateLog);
     FUseInterface = false;
     try {
+        ForceDirEx(TmpDir());
+        ForceDirEx(TrashDir());
+        // What an earlier run left in Tmp was never delivered: it is kept aside, not deleted.
+        for (const std::string& line : KeepUnsentFiles(TmpDir(), UnsentDir())) WriteLog(line, FUpdateLog);
         if (auto file = FindImportFileSwitch(Args)) {
             // "-L" always imports: a file that cannot be read stops the run
             // before anything is exported, and the status says so.
@@ -69,18 +69,30 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
             RecordDelivered();
         }
     } catch (const std::exception& e) {
-        // The import has no INI file of its own: its error reaches the log
-        // through the entry only.
-        if (!FIniName.empty()) {
-            try {
-                WriteStatus(FIniName, FParams.PatternName, e.what(), FUpdateLog, true);
-            } catch (const std::exception& statusError) {
-                WriteLog("Ошибка записи статуса : " + std::string(statusError.what()), FUpdateLog);
-            }
-        }
+        RecordFailure(Args, e.what());
         throw;
     }
     return Result;
+}
+
+void TdmExportPattern::RecordFailure(const std::vector<std::string>& Args, const std::string& message) {
+    std::string ini = FIniName;
+    std::string pattern = FParams.PatternName;
+    if (ini.empty()) {
+        // The import has no INI file of its own: its error reaches the log
+        // through the entry only.
+        if (FindImportFileSwitch(Args)) return;
+        // Without the program's INI file there is no status entry to keep:
+        // the log (or standard error) tells.
+        if (!FileExists(ProgramIniName())) return;
+        ini = ProgramIniName();
+        pattern = PatternNameOf(ini, Args);
+    }
+    try {
+        WriteStatus(ini, pattern, message, FUpdateLog, true);
+    } catch (const std::exception& statusError) {
+        WriteLog("Ошибка записи статуса : " + std::string(statusError.what()), FUpdateLog);
+    }
 }
 
 void TdmExportPattern::RecordDelivered() {

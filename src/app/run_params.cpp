@@ -43,6 +43,8 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     P.TypeV2 = ini.ReadString("PARAMS", "TYPE_V2");
     if (auto delay = TryStrToInt(ini.ReadString("PARAMS", "FTP_RETRY_DELAY")); delay && *delay >= 0 && *delay <= 3600)
         P.FTP.FtpRetryDelaySec = static_cast<int>(*delay);
+    if (auto timeout = TryStrToInt(ini.ReadString("PARAMS", "FTP_TIMEOUT")); timeout && *timeout >= 1 && *timeout <= 3600)
+        P.FTP.FtpTimeoutSec = static_cast<int>(*timeout);
     P.SDeps.clear();
     // Each line names a department as its key; a line without "=" is the code alone.
     for (const std::string& line : ini.ReadSectionValues("DEPS")) {
@@ -75,6 +77,15 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
         // An output folder that cannot be created shows when the file is written.
     }
     P.IgnoreBad = false;
+}
+
+std::string PatternNameOf(const std::string& IniName, const std::vector<std::string>& Args) {
+    if (auto v = FindSwitchValue(Args, "PATTERN"); v && !v->empty()) return *v;
+    try {
+        return IniFile::Load(IniName).ReadString("PARAMS", "PATTERN");
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::vector<std::string> StartParamsLines(const TExpParams& P, const std::string& DbPath) {

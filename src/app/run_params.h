@@ -17,6 +17,10 @@ std::string ProgramIniName();
 // IniName when the file is missing.
 void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::string>& Args);
 
+// The pattern a run names: "/PATTERN" when given, otherwise the INI file's
+// PATTERN; empty when neither can be read.
+std::string PatternNameOf(const std::string& IniName, const std::vector<std::string>& Args);
+
 // The lines of the start banner, in order; DbPath is the connection's
 // database path.
 std::vector<std::string> StartParamsLines(const TExpParams& P, const std::string& DbPath);

@@ -19,7 +19,20 @@ std::string Flatten(const std::string& s) {
     return out;
 }
 
+struct StatusRecord {
+    bool written = false;
+    std::string problem;
+};
+
+StatusRecord& Record() {
+    static StatusRecord r;
+    return r;
+}
+
 }  // namespace
+
+bool StatusEntryWritten() { return Record().written; }
+std::string StatusWriteProblem() { return Record().problem; }
 
 void WriteLog(const std::string& sMess, const TUpdateLogEvent& UpdateLog) {
     if (UpdateLog) UpdateLog(sMess);
@@ -43,13 +56,20 @@ void WriteStatus(const std::string& FIniName, const std::string& PatternName, co
         UpdateLog("Статус : " + status);
         return;
     }
-    IniFile ini = IniFile::Load(FIniName);
-    const DateTime now = Now();
-    ini.WriteString("Результат", "Схема", PatternName);
-    ini.WriteString("Результат", "Дата-время выгрузки",
-                    DateToStr(now) + " " + FormatDateTime(FormatSettings().LongTimeFormat, now));
-    ini.WriteString("Результат", "Статус", status);
-    ini.Save();
+    try {
+        IniFile ini = IniFile::Load(FIniName);
+        const DateTime now = Now();
+        ini.WriteString("Результат", "Схема", PatternName);
+        ini.WriteString("Результат", "Дата-время выгрузки",
+                        DateToStr(now) + " " + FormatDateTime(FormatSettings().LongTimeFormat, now));
+        ini.WriteString("Результат", "Статус", status);
+        ini.Save();
+    } catch (const std::exception& e) {
+        Record().problem = e.what();
+        throw;
+    }
+    Record().written = true;
+    Record().problem.clear();
 }
 
 }  // namespace lgx

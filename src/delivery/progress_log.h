@@ -30,6 +30,11 @@ std::string StatusText(const std::string& sMess, bool Failed, bool HasCallback);
 void WriteStatus(const std::string& FIniName, const std::string& PatternName, const std::string& sMess,
                  const TUpdateLogEvent& UpdateLog = {}, bool Failed = false);
 
+// Whether this process has written a status entry to an INI file, and why the
+// last attempt failed when it did (empty otherwise).
+bool StatusEntryWritten();
+std::string StatusWriteProblem();
+
 // Whether a writer's or exporter's result text reports a failure.
 bool IsErrorResult(const std::string& text);
 

@@ -1,14 +1,17 @@
 #include "infra/logger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "infra/errors.h"
 #include "infra/ini_reader.h"
 #include "infra/text_utils.h"
 #include "infra/utils.h"
+#include "platform/line_end.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -34,12 +37,6 @@ void ReadHostLogSettings() {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kLineEnd = "\r\n";
-#else
-constexpr const char* kLineEnd = "\n";
-#endif
-
 struct LoggerState {
     bool FActive = false;
     int FLogFileCount = 0;
@@ -51,6 +48,8 @@ struct LoggerState {
     bool FInLogging = false;
     bool FFinished = false;
     bool FLogRootDirOk = false;
+    bool FOnFallback = false;   // the log folder failed: the user's state folder holds the log
+    std::string FWriteFailure;  // why nothing could be written, once both folders failed
     std::function<LocalTimeParts()> clock;
 };
 
@@ -134,6 +133,44 @@ void FormLogFileName() {
     s.FLogFile = dir + base + date + ".log";
 }
 
+// Appends the text in one write, so blocks of several processes do not
+// interleave; false with the system's reason when it cannot.
+bool AppendText(const std::string& file, const std::string& text, std::string& why) {
+    std::FILE* f = std::fopen(file.c_str(), "ab");
+    if (!f) {
+        why = file + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) why = file + ": " + std::strerror(err);
+    return ok;
+}
+
+// Writes the block to the log file; when the log folder cannot take it, the
+// log moves to the user's state folder for the rest of the run, starting with
+// a line that says so.
+void AppendBlock(const std::string& block) {
+    LoggerState& s = St();
+    if (!s.FWriteFailure.empty()) return;
+    std::string why;
+    if (AppendText(s.FLogFile, block, why)) return;
+    if (s.FOnFallback || UserStateDir().empty()) {
+        s.FWriteFailure = why;
+        return;
+    }
+    s.FOnFallback = true;
+    FormLogFileName();
+    const std::string note = TLogger::TimeStamp() + " Журнал не записывается (" + why + "), журнал ведётся в папке " +
+                             TLogger::GetLogDir() + kLineEnd;
+    std::string fallbackWhy;
+    if (!AppendText(s.FLogFile, note + block, fallbackWhy)) s.FWriteFailure = why + "; " + fallbackWhy;
+}
+
 void WriteBlock(const std::vector<std::string>& lines) {
     LoggerState& s = St();
     if (!s.FActive) return;
@@ -149,12 +186,7 @@ void WriteBlock(const std::vector<std::string>& lines) {
         if (s.FLogFile.empty()) FormLogFileName();
         std::string block;
         for (const auto& l : lines) block += l + kLineEnd;
-        // One write per block, appended, so blocks of several processes do
-        // not interleave.
-        if (std::FILE* f = std::fopen(s.FLogFile.c_str(), "ab")) {
-            std::fwrite(block.data(), 1, block.size(), f);
-            std::fclose(f);
-        }
+        AppendBlock(block);
         if (s.FLogConsole)
             for (const auto& l : lines) ConsoleWriteLine(l);
     } catch (...) {
@@ -201,11 +233,14 @@ std::string TLogger::GetAppDir() { return CommonAppDataDir() + kPathDelim + GetA
 
 std::string TLogger::GetLogDir() {
     std::string log = std::string("Log") + kPathDelim;
+    if (St().FOnFallback) return IncludeTrailingPathDelimiter(UserStateDir()) + GetAppSuffix() + log;
     if (LogRootUsable()) return IncludeTrailingPathDelimiter(LogRootDir) + GetAppSuffix() + log;
     return GetAppDir() + log;
 }
 
 std::string TLogger::GetLogFile() { return St().FLogFile; }
+
+std::string TLogger::WriteFailure() { return St().FWriteFailure; }
 
 void TLogger::LogLines(const std::vector<std::string>& lines) { WriteBlock(lines); }
 

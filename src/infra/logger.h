@@ -59,6 +59,9 @@ public:
     static std::string GetAppDir();
     static std::string GetLogDir();
     static std::string GetLogFile();
+    // Why no log line could be written anywhere (neither the log folder nor
+    // the user's fallback folder); empty while the log is written.
+    static std::string WriteFailure();
     // The current time as "dd.mm.yyyy hh:nn:ss".
     static std::string TimeStamp();
 

@@ -26,6 +26,12 @@ void ConsoleWriteLine(const std::string& line) {
     std::fflush(stdout);
 }
 
+void ConsoleErrorLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 void ConsoleWaitForEnter() {
     std::string line;
     std::getline(std::cin, line);

@@ -10,6 +10,8 @@ namespace lgx {
 void PrepareConsoleOutput();
 // Writes the text and a line end to standard output.
 void ConsoleWriteLine(const std::string& line);
+// Writes the text and a line end to standard error.
+void ConsoleErrorLine(const std::string& line);
 // Waits for one line of standard input; returns at once at the end of input.
 void ConsoleWaitForEnter();
 

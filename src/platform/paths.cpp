@@ -5,8 +5,10 @@
 #include "platform/process.h"
 
 #if defined(_WIN32)
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
+
+#include "platform/win/wide_text.h"
 #endif
 
 namespace lgx {
@@ -83,8 +85,8 @@ std::string CommonAppDataDir() {
     std::string dir = GetEnvVar("LEDGRIX_COMMON_DATA");
     if (!dir.empty()) return WithoutTrailingDelim(dir);
 #if defined(_WIN32)
-    char buf[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, buf) == S_OK) return buf;
+    wchar_t buf[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, buf) == S_OK) return win::Narrow(buf);
     return "C:\\ProgramData";
 #else
     return "/var/lib";
@@ -93,12 +95,27 @@ std::string CommonAppDataDir() {
 
 std::string TempDir() {
 #if defined(_WIN32)
-    char buf[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof buf, buf);
-    return WithoutTrailingDelim(std::string(buf, n));
+    wchar_t buf[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH) return "C:\\Windows\\Temp";
+    return WithoutTrailingDelim(win::Narrow(std::wstring_view(buf, n)));
 #else
     std::string dir = GetEnvVar("TMPDIR");
     return dir.empty() ? std::string("/tmp") : WithoutTrailingDelim(dir);
+#endif
+}
+
+std::string UserStateDir() {
+#if defined(_WIN32)
+    wchar_t buf[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, buf) == S_OK) return win::Narrow(buf);
+    return {};
+#else
+    std::string dir = GetEnvVar("XDG_STATE_HOME");
+    if (IsAbsolutePath(dir)) return WithoutTrailingDelim(dir);
+    std::string home = GetEnvVar("HOME");
+    if (!IsAbsolutePath(home)) return {};
+    return IncludeTrailingPathDelimiter(home) + ".local/state";
 #endif
 }
 

@@ -62,5 +62,9 @@ std::string GetEnvVar(const char* name);
 std::string CommonAppDataDir();
 // The temporary folder, without a final separator.
 std::string TempDir();
+// The user's own folder for state that outlives a run (Linux: $XDG_STATE_HOME
+// when absolute, else ~/.local/state; Windows: the local application-data
+// folder), without a final separator; empty when there is none.
+std::string UserStateDir();
 
 }  // namespace lgx

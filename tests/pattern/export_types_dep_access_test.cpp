@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export_types_db.h"
+#include "support/fb_server.h"
 #include "infra/errors.h"
 #include "pattern/export_types.h"
 
@@ -99,27 +100,10 @@ TEST_F(DepAccessTest, LongListsAreCheckedInParts) {
 
 // --- the same check through the Firebird server ---
 
-bool ServerReachable() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(3050);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
 class DepAccessServerTest : public test::FixtureDbTest {
 protected:
     void SetUp() override {
-        if (!ServerReachable()) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true") FAIL() << "No Firebird server on 127.0.0.1:3050";
-            GTEST_SKIP() << "No Firebird server on 127.0.0.1:3050; start it with "
-                            "`sudo bash scripts/firebird-server.sh start`";
-        }
+        LGX_REQUIRE_FB_SERVER();
         FixtureDbTest::SetUp();
         login_ = "LGX_DEPS" + std::to_string(::getpid());
         srv.SetServer("127.0.0.1");

@@ -16,37 +16,17 @@
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
 #include "infra/db/zrv_except.h"
+#include "support/fb_server.h"
 
 namespace lgx {
 namespace {
 
-bool ServerReachable() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(3050);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-std::string AdminPassword() {
-    const char* p = std::getenv("LGX_FB_PASSWORD");
-    return p && *p ? p : "masterkey";
-}
+std::string AdminPassword() { return test::FbServerPassword(); }
 
 class ServerMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ServerReachable()) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << "No Firebird server on 127.0.0.1:3050 (scripts/test.sh starts it)";
-            GTEST_SKIP() << "No Firebird server on 127.0.0.1:3050; start it with "
-                            "`sudo bash scripts/firebird-server.sh start` to run the server-mode tests";
-        }
+        LGX_REQUIRE_FB_SERVER();
         tag_ = std::to_string(::getpid());
         dir_ = std::filesystem::temp_directory_path() / ("lgx_srv_" + tag_ + "_" +
                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -106,6 +86,34 @@ TEST_F(ServerMode, RefusedPasswordIsReportedWithoutThePassword) {
         EXPECT_EQ(m.find("wrong-" + tag_), std::string::npos) << m;
     }
     EXPECT_FALSE(c.Connected());
+}
+
+// The file name travels as UTF-8 to the server too, which keeps the
+// letters in the name of the file it creates and opens.
+TEST_F(ServerMode, DatabaseWithCyrillicNameOpensThroughTheServer) {
+    const std::filesystem::path folder = dir_ / "папка";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const std::string path = (folder / "база.fdb").string();
+    TDbConnection db;
+    db.SetServer("127.0.0.1");
+    db.SetPort(3050);
+    db.SetDatabase(path);
+    db.SetUsername("SYSDBA");
+    db.SetPassword(AdminPassword());
+    ASSERT_NO_THROW(db.CreateDatabase());
+    db.Close();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
+    db.SetDefaultTransaction(&tr);
+    ASSERT_NO_THROW(db.Open());
+    TIBCQueryEx q(&db, "qrCheck");
+    q.SetSQL("select 'ёлка' from RDB$DATABASE");
+    ASSERT_NO_THROW(q.Open());
+    EXPECT_EQ(q.Fields(0).AsString(), "ёлка");
+    q.Close();
+    db.DropDatabase();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ServerMode, UserWithRoleThroughTheConnectionModule) {
