@@ -4,6 +4,12 @@
 function(lgx_module name dir)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(WIN32)
+    # Windows: the folder's win/ sources replace the Linux-only files.
+    file(GLOB win_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/win/*.cpp)
+    list(APPEND srcs ${win_srcs})
+    list(APPEND M_EXCLUDE ${LGX_EXCLUDE_${name}})
+  endif()
   foreach(ex ${M_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/${ex})
   endforeach()
@@ -21,7 +27,8 @@ function(lgx_module name dir)
 
   string(REGEX REPLACE "^src/" "" tdir ${dir})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${tdir}/*.cpp)
-  if(tsrcs)
+  # Windows picks its tests in cmake/WindowsTargets.cmake.
+  if(tsrcs AND NOT WIN32)
     add_executable(test_${name} ${tsrcs})
     target_link_libraries(test_${name} PRIVATE lgx_${name} GTest::gtest GTest::gtest_main GTest::gmock)
     target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -203,7 +203,6 @@ std::optional<TFtpListEntry> ParseMlsdLine(std::string_view line) {
     TFtpListEntry e;
     e.Name = std::string(line.substr(space + 1));
     std::string_view facts = line.substr(0, space);
-    bool typed = false;
     while (!facts.empty()) {
         const size_t semi = facts.find(';');
         const auto fact = facts.substr(0, semi);
@@ -213,7 +212,6 @@ std::optional<TFtpListEntry> ParseMlsdLine(std::string_view line) {
         const std::string key = AnsiLowerCase(fact.substr(0, eq));
         const std::string value = AnsiLowerCase(fact.substr(eq + 1));
         if (key == "type") {
-            typed = true;
             if (value == "cdir" || value == "pdir") return std::nullopt;
             e.IsDir = value == "dir";
         } else if (key == "size" && AllDigits(value)) {
@@ -222,7 +220,8 @@ std::optional<TFtpListEntry> ParseMlsdLine(std::string_view line) {
             e.Time = ParseMlsdTime(value);
         }
     }
-    if (!typed && IsSelfOrParent(e.Name)) return std::nullopt;
+    // "." and ".." are never files to fetch or delete, whatever type the server gives them.
+    if (IsSelfOrParent(e.Name)) return std::nullopt;
     return e;
 }
 

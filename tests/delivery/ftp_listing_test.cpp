@@ -38,6 +38,8 @@ TEST(FtpListing, MlsdLines) {
         {"type=dir;modify=20240131120005; sub", "sub", true, 0, t},
         {"type=cdir; .", nullptr, false, 0, -1},
         {"type=pdir; ..", nullptr, false, 0, -1},
+        {"type=file;size=1; .", nullptr, false, 0, -1},
+        {"type=OS.unix=slink:/x; ..", nullptr, false, 0, -1},
         {"type=file;size=7; no-time", "no-time", false, 7, -1},
         {"type=file;modify=2024013; bad-time", "bad-time", false, 0, -1},
         {"garbage", nullptr, false, 0, -1},

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz/ and runs
+# them one after another, each for a given time or number of runs.
+#
+#   scripts/fuzz.sh [-t SECONDS | -r RUNS] [-n NICE] [TARGET...]
+#
+# TARGET is a name of fuzz/<name>_fuzz.cpp (expr, pattern, ini, switches,
+# numbers, ftp_listing, dbf); without one every target runs. Defaults: 60
+# seconds each, nice 10. New inputs the fuzzer keeps go to
+# build-fuzz/fuzz-work/<name>/ (outside git; the seeds in fuzz/corpus/ stay as
+# they are); a crash, leak or hang is saved as build-fuzz/fuzz-work/<name>-crash-*
+# and makes the script fail. At the end: executions, executions per second,
+# seconds and corpus size per target.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+seconds=60 runs="" nice_level=10
+while getopts "t:r:n:h" opt; do
+  case "$opt" in
+    t) seconds="$OPTARG" ;;
+    r) runs="$OPTARG" ;;
+    n) nice_level="$OPTARG" ;;
+    *) sed -n '2,13p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+bash scripts/install-deps.sh
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLGX_FUZZ=ON >/dev/null
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do n="$(basename "$f" _fuzz.cpp)"; targets+=("$n"); done
+fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
+
+# The targets that read files write them under TMPDIR: memory, not the disk.
+[ -d /dev/shm ] && export TMPDIR=/dev/shm
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+limit=(-max_total_time="$seconds")
+[ -n "$runs" ] && limit=(-runs="$runs")
+
+summary=() failed=0
+for name in "${targets[@]}"; do
+  work="$build/fuzz-work/$name"
+  mkdir -p "$work"
+  seeds=("fuzz/corpus/$name")
+  [ "$name" = pattern ] && seeds+=(demo/patterns)
+  dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
+  log="$build/fuzz-work/$name.log"
+  echo "== $name (${runs:+$runs runs}${runs:-$seconds s}), log $log"
+  status=0
+  nice -n "$nice_level" "$build/fuzz/${name}_fuzz" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+    -print_final_stats=1 "${dict[@]}" -artifact_prefix="$work-crash-" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
+  secs="$(awk -v e="${execs:-0}" -v r="${rate:-0}" 'BEGIN { if (r > 0) printf "%.0f", e / r; else print "-" }')"
+  corpus="$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
+  result=ok
+  if [ "$status" -ne 0 ]; then
+    result="FAILED (exit $status)"; failed=1
+    grep -E "ERROR|SUMMARY|property failed|Test unit written" "$log" | head -5 || true
+  fi
+  summary+=("$(printf '%-12s %12s %9s %7s %7s  %s' "$name" "${execs:--}" "${rate:--}" "$secs" "${corpus:--}" "$result")")
+done
+
+printf '\n%-12s %12s %9s %7s %7s  %s\n' target execs exec/s seconds corpus result
+printf '%s\n' "${summary[@]}"
+exit "$failed"
