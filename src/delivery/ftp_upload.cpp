@@ -1,5 +1,6 @@
 #include "delivery/ftp_upload.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -27,6 +28,11 @@ void UploadWith(TFtpWinInet& ftp, const std::string& fName, const TParamsFTP& ft
         ftp.SetPass(ftpParams.FtpPassword);
         ftp.SetLocalDir(ExtractFilePath(fName));
         ftp.SetFtpDir(ftpParams.FtpDir);
+        if (ftpParams.FtpTimeoutSec > 0) {
+            ftp.ConnectTimeoutSec = std::min(30L, long{ftpParams.FtpTimeoutSec});
+            ftp.ResponseTimeoutSec = ftpParams.FtpTimeoutSec;
+            ftp.StallTimeoutSec = ftpParams.FtpTimeoutSec;
+        }
         // The lines of one file go only to a caller's callback.
         if (UpdateLog) UpdateLog(" *Выгрузка данных на FTP сервер " + ftp.Host() + " каталог " + ftp.FtpDir() + " ...");
         const std::string name = ExtractFileName(fName);

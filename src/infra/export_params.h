@@ -20,6 +20,10 @@ struct TParamsFTP {
     // Seconds between two upload attempts of a file: the program INI's
     // "PARAMS" key "FTP_RETRY_DELAY", 10 when missing or not a number.
     int FtpRetryDelaySec = 10;
+    // Seconds a server may stay silent (no reply, no data moving) before the
+    // attempt fails: "PARAMS" key "FTP_TIMEOUT", 1..3600, 120 when missing.
+    // Connecting waits at most 30 of them.
+    int FtpTimeoutSec = 120;
 };
 
 struct TExpParams {

@@ -1,10 +1,13 @@
 #include "platform/exclusive_file.h"
+#include "platform/stale_temporaries.h"
 
 #include <utility>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/win/temp_name.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -90,13 +93,12 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
 }
 
 ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::string& tempPath) {
-    size_t slash = path.find_last_of("/\\");
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // What a killed run of the same file left behind goes first.
+    RemoveStaleTemporaries(path);
+    const std::string tmpl = TempNameTemplate(path);
     // A new name is tried until one is free; CREATE_NEW never opens an existing file.
     for (unsigned attempt = 0;; ++attempt) {
-        std::string candidate = dir + "." + name + "." + std::to_string(GetCurrentProcessId()) + "." +
-                                std::to_string(GetTickCount64()) + "." + std::to_string(attempt);
+        const std::string candidate = win::FillTempTemplate(tmpl);
         // No hidden attribute: the rename would carry it over to the finished file.
         HANDLE h = CreateFileW(Widen(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -204,10 +206,9 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
 }
 
 ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::string& tempPath) {
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmpl = dir + "." + name + ".XXXXXX";
+    // What a killed run of the same file left behind goes first.
+    RemoveStaleTemporaries(path);
+    std::string tmpl = TempNameTemplate(path);
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);

@@ -39,7 +39,8 @@ public:
     static ExclusiveFile CreateAlways(const std::string& path);
     // Creates a new file with a unique hidden name beside path ("." + name +
     // a random tail, in path's folder), held like CreateAlways; its name goes
-    // to tempPath. The file at path itself is not touched.
+    // to tempPath. Temporaries of path that a killed run left are removed
+    // first. The file at path itself is not touched.
     static ExclusiveFile CreateTempBeside(const std::string& path, std::string& tempPath);
 
     bool IsOpen() const;

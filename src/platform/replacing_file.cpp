@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/stale_temporaries.h"
 
 namespace lgx {
 
@@ -37,11 +39,9 @@ bool TReplacingFile::Open(const std::string& path) {
         SetLastOsError(EACCES);
         return false;
     }
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A hidden name, so that a folder watcher never takes the half-written file.
-    std::string tmpl = dir + "." + name + ".XXXXXX";
+    // What a killed run of the same file left behind goes first.
+    RemoveStaleTemporaries(path);
+    std::string tmpl = TempNameTemplate(path);
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);
@@ -49,7 +49,8 @@ bool TReplacingFile::Open(const std::string& path) {
     fd_ = fd;
     temp_.assign(buf.data());
     target_ = path;
-    if (::fchmod(fd_, NewFileMode()) != 0) {
+    // The hold tells a later run that this temporary is still being written.
+    if (::fchmod(fd_, NewFileMode()) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         Discard();
         SetLastOsError(e);
@@ -76,12 +77,39 @@ bool TReplacingFile::Write(const void* data, size_t size) {
     return true;
 }
 
+std::FILE* TReplacingFile::Stream() {
+    if (stream_) return stream_;
+    if (fd_ < 0) {
+        SetLastOsError(EBADF);
+        return nullptr;
+    }
+    // A second descriptor of the same open file: closing the stream leaves
+    // fd_ for the sync and the hold.
+    int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        Fail();
+        return nullptr;
+    }
+    stream_ = ::fdopen(copy, "wb");
+    if (!stream_) {
+        Fail();
+        ::close(copy);
+    }
+    return stream_;
+}
+
 bool TReplacingFile::Commit() {
     if (fd_ < 0) {
         SetLastOsError(EBADF);
         return false;
     }
     int e = 0;
+    if (stream_) {
+        errno = 0;
+        if (std::fflush(stream_) != 0 || std::ferror(stream_)) e = errno ? errno : EIO;
+        if (std::fclose(stream_) != 0 && e == 0) e = errno;
+        stream_ = nullptr;
+    }
     if (::fdatasync(fd_) != 0) e = errno;
     if (::close(fd_) != 0 && e == 0) e = errno;
     fd_ = -1;
@@ -96,6 +124,10 @@ bool TReplacingFile::Commit() {
 }
 
 void TReplacingFile::Discard() {
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace lgx {
@@ -22,10 +23,16 @@ public:
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-    // Creates the temporary file beside path; false on failure (the error is
-    // recorded for LastOsErrorCode).
+    // Creates the temporary file beside path (held with an exclusive flock
+    // until Commit or Discard), first removing the temporaries of path that a
+    // killed run left; false on failure (the error is recorded for
+    // LastOsErrorCode).
     bool Open(const std::string& path);
     bool Write(const void* data, size_t size);
+    // A buffered stream over the temporary, for libraries that write to a
+    // FILE (use it or Write, not both); nullptr on failure. Commit flushes and
+    // closes it, and a failed flush fails the Commit.
+    std::FILE* Stream();
     // Flushes the data to the disk and renames the temporary over the target.
     // On failure the temporary is removed and the target kept.
     bool Commit();
@@ -37,7 +44,12 @@ public:
 private:
     std::string target_;
     std::string temp_;
+#if defined(_WIN32)
+    void* handle_ = nullptr;
+#else
     int fd_ = -1;
+#endif
+    std::FILE* stream_ = nullptr;
 };
 
 }  // namespace lgx

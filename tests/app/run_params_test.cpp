@@ -45,6 +45,21 @@ TEST(ReadIni, ReadsParamsAndDepartmentsInFileOrder) {
     EXPECT_FALSE(p.IgnoreBad);
 }
 
+TEST(ReadIni, FtpTimeoutTakesSecondsFromOneToAnHour) {
+    const struct {
+        const char* line;
+        int seconds;
+    } cases[] = {{"", 120}, {"FTP_TIMEOUT=5\r\n", 5}, {"FTP_TIMEOUT=3600\r\n", 3600}, {"FTP_TIMEOUT=0\r\n", 120},
+                 {"FTP_TIMEOUT=3601\r\n", 120}, {"FTP_TIMEOUT=x\r\n", 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir tmp;
+        TExpParams p;
+        ReadIni(p, tmp.Write("Ledgrix.ini", std::string("[PARAMS]\r\n") + c.line), {});
+        EXPECT_EQ(p.FTP.FtpTimeoutSec, c.seconds);
+    }
+}
+
 struct SwitchCase {
     std::vector<std::string> args;
     std::string TExpParams::*field;

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include "platform/files.h"
+#include "platform/replacing_file.h"
 #include "writers/xls/xls_error.h"
 
 namespace lgx::xls {
@@ -21,7 +23,8 @@ std::string ErrorText(const GError* err, const char* fallback) {
 
 struct Ole2StreamFile::Impl : ByteSink {
     std::string path;
-    GsfOutput* sink = nullptr;      // the file (libgsf writes a temporary and renames on close)
+    TReplacingFile file;            // the temporary beside the target, renamed into place by Commit
+    GsfOutput* sink = nullptr;      // libgsf's view of the temporary
     GsfOutfile* container = nullptr;
     GsfOutput* stream = nullptr;
     bool failed = false;
@@ -54,6 +57,7 @@ struct Ole2StreamFile::Impl : ByteSink {
             g_object_unref(sink);
             sink = nullptr;
         }
+        file.Discard();
     }
 };
 
@@ -61,12 +65,18 @@ Ole2StreamFile::Ole2StreamFile(const std::string& path, const char* streamName) 
     static std::once_flag init;
     std::call_once(init, [] { gsf_init(); });
     impl_->path = path;
-    GError* err = nullptr;
-    impl_->sink = gsf_output_stdio_new(path.c_str(), &err);
-    if (!impl_->sink) {
-        const std::string text = ErrorText(err, "не удалось создать файл");
-        if (err) g_error_free(err);
+    // Our own temporary rather than libgsf's: it carries the target's name, so
+    // the next run of the same export removes it when a killed run left it.
+    std::FILE* stream = impl_->file.Open(path) ? impl_->file.Stream() : nullptr;
+    if (!stream) {
+        const std::string text = OsErrorText(LastOsErrorCode());
+        impl_->Discard();
         throw ESheetError("Ошибка создания файла " + path + ": " + text);
+    }
+    impl_->sink = gsf_output_stdio_new_FILE(path.c_str(), stream, TRUE);
+    if (!impl_->sink) {
+        impl_->Discard();
+        throw ESheetError("Ошибка создания файла " + path + ": не удалось создать файл");
     }
     impl_->container = gsf_outfile_msole_new(impl_->sink);
     impl_->stream = gsf_outfile_new_child(impl_->container, streamName, FALSE);
@@ -86,8 +96,8 @@ void Ole2StreamFile::Commit() {
     g_object_unref(d.stream);
     d.stream = nullptr;
     if (!streamOk) d.Fail(gsf_output_error(GSF_OUTPUT(d.container)));
-    // Closing the container writes its directory and closes the file too, which
-    // moves the temporary file into place.
+    // Closing the container writes its directory and flushes the stream; the
+    // temporary then replaces the target.
     const bool containerOk = gsf_output_close(GSF_OUTPUT(d.container));
     g_object_unref(d.container);
     d.container = nullptr;
@@ -98,7 +108,11 @@ void Ole2StreamFile::Commit() {
     const std::string text = ErrorText(err, "запись не удалась");
     g_object_unref(d.sink);
     d.sink = nullptr;
-    if (!fileOk) throw ESheetError("Ошибка записи файла " + d.path + ": " + text);
+    if (!fileOk) {
+        d.file.Discard();
+        throw ESheetError("Ошибка записи файла " + d.path + ": " + text);
+    }
+    if (!d.file.Commit()) throw ESheetError("Ошибка записи файла " + d.path + ": " + OsErrorText(LastOsErrorCode()));
 }
 
 }  // namespace lgx::xls

@@ -1,6 +1,6 @@
 // A compound document (OLE2 structured storage) file holding one stream, written
 // through libgsf. The file appears under its name only when Commit succeeds:
-// until then the data go to a temporary file in the same folder, so an existing
+// until then the data go to a temporary file in the same folder (TReplacingFile), so an existing
 // file is replaced whole or not at all and no half-written file is left.
 #pragma once
 
