@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "delivery/ftp_client_detail.h"
 #include "delivery/ftp_listing.h"
 #include "infra/text_utils.h"
 #include "platform/file_time.h"
@@ -19,62 +20,11 @@
 
 namespace lgx {
 
+using namespace ftp_detail;
+
 namespace {
 
 CURL* H(void* p) { return static_cast<CURL*>(p); }
-
-std::string ErrorText(const std::string& context, int code, const std::string& text) {
-    return "Error in " + context + " Code : " + std::to_string(code) + " Text : " + text;
-}
-
-// Trailing control characters, blanks and dots go, as in the system's texts.
-std::string TrimErrorText(std::string s) {
-    while (!s.empty()) {
-        const unsigned char c = static_cast<unsigned char>(s.back());
-        if (c <= ' ' || c == '.')
-            s.pop_back();
-        else
-            break;
-    }
-    return s;
-}
-
-// A remote name must stay inside its folder and must not end an FTP command
-// early: no folder separators, no "." or "..", no control characters.
-bool IsSafeRemoteName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
-    }
-    return true;
-}
-
-bool HasControlChars(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
-}
-
-// The host goes into a URL: nothing that could change the URL's meaning.
-bool IsSafeHost(std::string_view host) {
-    if (host.empty()) return false;
-    for (char c : host) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7F || std::strchr("/\\?#@[]%", c)) return false;
-    }
-    return true;
-}
-
-// A date-time in local time through the DOS date and time form: seconds in
-// 2-second steps, years 1980..2107; 0 when it does not fit.
-DateTime DosDateTimeFromUnix(int64_t unixTime) {
-    LocalTimeParts t;
-    if (!UnixTimeToLocal(unixTime, t) || t.year < 1980 || t.year > 2107) return DateTime{};
-    const int second = std::min(t.second, 59) & ~1;
-    const int64_t days = UtcPartsToUnixTime(t.year, t.month, t.day, 0, 0, 0) / 86400 + 25569;
-    return DateTime{static_cast<double>(days) + (t.hour * 3600 + t.minute * 60 + second) / 86400.0};
-}
 
 size_t ReadFromFile(char* buf, size_t size, size_t n, void* f) {
     const size_t got = std::fread(buf, 1, size * n, static_cast<std::FILE*>(f));
@@ -132,42 +82,6 @@ std::string LocalErrorText(int err) { return TrimErrorText(std::strerror(err)); 
 
 }  // namespace
 
-// ---------------------------------------------------------------- helpers
-
-std::string NormalFtpDir(std::string_view Value) {
-    std::string s = Trim(Value);
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    if (s.empty() || s == "/") return s;
-    if (s.back() == '/') s.pop_back();
-    if (s.empty() || s.front() != '/') s.insert(s.begin(), '/');
-    return s;
-}
-
-std::string AddStrEnd(std::string_view Str, std::string_view EndStr) {
-    std::string s(Str);
-    if (!s.empty() && !s.ends_with(EndStr)) s += EndStr;
-    return s;
-}
-
-std::string FtpRemoteName(std::string_view FileName) {
-    static constexpr std::string_view kSmallYa = "\xD1\x8F";  // я
-    static constexpr std::string_view kCapitalYa = "\xD0\xAF";  // Я
-    std::string s(FileName);
-    for (size_t p = s.find(kSmallYa); p != std::string::npos; p = s.find(kSmallYa, p + 2))
-        s.replace(p, 2, kCapitalYa);
-    return s;
-}
-
-bool TFtpFileList::Find(std::string_view FileName, int& Index) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (SameText(items_[i].FileName, FileName)) {
-            Index = static_cast<int>(i);
-            return true;
-        }
-    return false;
-}
-
 // ---------------------------------------------------------------- requests
 
 struct TFtpWinInet::Request {
@@ -180,24 +94,6 @@ struct TFtpWinInet::Request {
     const char* customRequest = nullptr;
     std::vector<std::string> quote;
     std::vector<std::string> postquote;
-};
-
-// Public operations nest (PutFile uses FindFile); the connection closes when
-// the outermost one ends, unless BatchMode keeps it.
-class TFtpWinInet::OperationScope {
-public:
-    explicit OperationScope(TFtpWinInet& f, bool alwaysClose = false) : f_(f), alwaysClose_(alwaysClose) {
-        ++f_.FDepth;
-    }
-    ~OperationScope() {
-        if (--f_.FDepth == 0 && (!f_.FBatchMode || alwaysClose_)) f_.Disconnect();
-    }
-    OperationScope(const OperationScope&) = delete;
-    OperationScope& operator=(const OperationScope&) = delete;
-
-private:
-    TFtpWinInet& f_;
-    bool alwaysClose_;
 };
 
 size_t TFtpWinInet::OnHeader(char* data, size_t size, size_t n, void* self) {
@@ -307,63 +203,7 @@ std::string TFtpWinInet::UrlFor(const std::string& Dir, const std::string& FileN
     return url;
 }
 
-std::string TFtpWinInet::CompleteLocalName(const std::string& FileName) const {
-    if (ExtractFilePath(FileName).empty()) return FLocalDir + FileName;
-    return FileName;
-}
-
 // ---------------------------------------------------------------- settings
-
-TFtpWinInet::TFtpWinInet() = default;
-
-TFtpWinInet::~TFtpWinInet() { Destroy(); }
-
-void TFtpWinInet::SetHost(const std::string& Value) {
-    std::string host = Value;
-    int port = FPort;
-    const size_t colon = Value.find(':');
-    if (colon != std::string::npos && colon >= 1) {
-        const std::string rest = Value.substr(colon + 1);
-        size_t i = (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
-        bool number = i < rest.size() && rest.size() - i <= 9;
-        for (; number && i < rest.size(); ++i)
-            if (rest[i] < '0' || rest[i] > '9') number = false;
-        if (number) {
-            port = std::stoi(rest);
-            host = Value.substr(0, colon);
-        }
-    }
-    if (host != FHost || port != FPort) Disconnect();
-    FHost = host;
-    FPort = port;
-}
-
-void TFtpWinInet::SetPort(int Value) {
-    if (Value != FPort) Disconnect();
-    FPort = Value;
-}
-
-void TFtpWinInet::SetUser(const std::string& Value) {
-    if (Value != FUser) Disconnect();
-    FUser = Value;
-}
-
-void TFtpWinInet::SetPass(const std::string& Value) {
-    if (Value != FPass) Disconnect();
-    FPass = Value;
-}
-
-void TFtpWinInet::SetLocalDir(const std::string& Value) {
-    FLocalDir = Value;
-    if (!FLocalDir.empty() && FLocalDir.back() != kPathDelim && FLocalDir.back() != '/') FLocalDir += kPathDelim;
-}
-
-std::string TFtpWinInet::GetFileDir(const std::string& FileName) const {
-    const std::string name = AnsiUpperCase(FileName);
-    for (const auto& [prefix, dir] : FDirList)
-        if (name.starts_with(AnsiUpperCase(prefix))) return NormalFtpDir(dir);
-    return FFtpDir;
-}
 
 // ---------------------------------------------------------------- connection
 
@@ -415,13 +255,6 @@ void TFtpWinInet::Disconnect() {
     FCon = nullptr;
 }
 
-void TFtpWinInet::Destroy() {
-    Disconnect();
-    FFileList.Clear();
-    FHasListing = false;
-    FDirList.clear();
-}
-
 // ---------------------------------------------------------------- operations
 
 void TFtpWinInet::SetCurDir(const std::string& Dir) {
@@ -464,12 +297,6 @@ bool TFtpWinInet::FileTimeUnix(const std::string& RemoteFile, int64_t& UnixTime)
     return true;
 }
 
-DateTime TFtpWinInet::GetFileDate(const std::string& RemoteFile) {
-    int64_t t = 0;
-    if (!FileTimeUnix(RemoteFile, t)) return DateTime{};
-    return DosDateTimeFromUnix(t);
-}
-
 void TFtpWinInet::UpdateFileList(const std::string& Dir, const std::string& Mask) {
     FFileList.Clear();
     FHasListing = false;
@@ -510,13 +337,6 @@ void TFtpWinInet::UpdateFileList(const std::string& Dir, const std::string& Mask
     FCurDir = dir;
     FHasListing = true;
     FListedAll = Mask.empty() || Mask == "*" || Mask == "*.*";
-}
-
-bool TFtpWinInet::FileExists(const std::string& FileName) {
-    const std::string dir = GetFileDir(FileName);
-    if (!FHasListing || !FListedAll || FCurDir != dir) UpdateFileList(dir, "*.*");
-    int index = 0;
-    return FFileList.Find(FileName, index);
 }
 
 void TFtpWinInet::CreateDir(const std::string& Dir) {

@@ -3,8 +3,10 @@
 // on the server, so no file is visible under its final name before it is
 // complete.
 //
-// Built on libcurl: one easy handle is one control connection, kept between the
-// requests of one operation and, with BatchMode, between operations. Remote
+// Built on libcurl on Linux (ftp_client.cpp) and on WinINet on Windows
+// (win/ftp_client_wininet.cpp): one connection handle is one control
+// connection, kept between the requests of one operation and, with BatchMode,
+// between operations. Remote
 // names travel in UTF-8 ("OPTS UTF8 ON" is sent after the login; a server that
 // refuses it gets the bytes all the same).
 #pragma once
@@ -142,7 +144,7 @@ private:
     std::string FLocalDir;
     std::string FTmpFile = "$$$ftp.tmp";
     bool FBatchMode = false;
-    void* FCon = nullptr;  // the curl easy handle: one control connection
+    void* FCon = nullptr;  // the transport's handle of the control connection
     TFtpFileList FFileList;
     std::vector<std::pair<std::string, std::string>> FDirList;
     std::string FCurDir;      // the folder of the last listing

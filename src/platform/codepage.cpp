@@ -1,43 +1,36 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cstdint>
 #include <unordered_map>
+
+#include "platform/codepage_table.h"
 
 namespace lgx {
 namespace {
 
-// A single-byte code page as two tables built once through iconv.
+// A single-byte code page as two tables built once from the system's converter.
 struct Table {
     std::array<char32_t, 256> toUnicode{};
     std::unordered_map<char32_t, unsigned char> fromUnicode;
 };
 
-Table BuildTable(const char* name) {
+Table BuildTable(CodePage cp) {
     Table t;
-    iconv_t cd = iconv_open("UTF-32LE", name);
+    const std::array<char32_t, 256> chars = CodePageCharacters(cp);
     for (int b = 0; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        uint32_t out = 0;
-        char* pin = &in;
-        char* pout = reinterpret_cast<char*>(&out);
-        size_t inLeft = 1, outLeft = sizeof out;
-        if (cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1)) {
-            t.toUnicode[b] = out;
-            t.fromUnicode.emplace(out, static_cast<unsigned char>(b));
-        } else {
+        if (chars[b] == kNoCharacter) {
             t.toUnicode[b] = U'?';
+            continue;
         }
+        t.toUnicode[b] = chars[b];
+        t.fromUnicode.emplace(chars[b], static_cast<unsigned char>(b));
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     return t;
 }
 
 const Table& TableOf(CodePage cp) {
-    static const Table ansi = BuildTable("CP1251");
-    static const Table oem = BuildTable("CP866");
+    static const Table ansi = BuildTable(CodePage::Ansi1251);
+    static const Table oem = BuildTable(CodePage::Oem866);
     return cp == CodePage::Ansi1251 ? ansi : oem;
 }
 

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs_path.h"
+
 namespace lgx {
 
 std::string CurrentDir() {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
-    return ec ? std::string() : p.string();
+    return ec ? std::string() : Utf8Path(p);
 }
 
 }  // namespace lgx

@@ -3,7 +3,8 @@
 // another writer has open is never damaged. Writes go to explicit offsets.
 //
 // Linux: open without truncation, flock(LOCK_EX | LOCK_NB), then truncate;
-// pwrite, mmap. Windows: CreateFileW with no sharing and CREATE_ALWAYS;
+// pwrite, mmap. Windows: CreateFileW shared for reading only (other writers
+// are refused, readers see the file as on Linux) and CREATE_ALWAYS;
 // overlapped-offset WriteFile, MapViewOfFile.
 #pragma once
 

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win/wide_text.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +44,7 @@ int64_t UtcPartsToUnixTime(int year, int month, int day, int hour, int minute, i
 
 bool SetFileWriteTime(const std::string& fileName, int64_t unixSeconds) {
 #ifdef _WIN32
-    HANDLE h = CreateFileA(fileName.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE h = CreateFileW(win::Widen(fileName).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     ULARGE_INTEGER u;

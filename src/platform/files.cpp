@@ -7,10 +7,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fs_path.h"
 #include "platform/replacing_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/win/wide_text.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +31,29 @@ bool Fail(int code) {
     gLastError = code;
     return false;
 }
+#if defined(_WIN32)
+// The library reports some failures as C runtime error numbers; the program
+// keeps Windows error codes, which OsErrorText explains.
+int WindowsCodeOf(const std::error_code& ec) {
+    if (ec.category() != std::generic_category()) return ec.value();
+    switch (ec.value()) {
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case EACCES:
+        case EPERM: return ERROR_ACCESS_DENIED;
+        case EEXIST: return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case ENOSPC: return ERROR_DISK_FULL;
+        case ENOTDIR: return ERROR_DIRECTORY;
+        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case EBUSY: return ERROR_SHARING_VIOLATION;
+        case EINVAL: return ERROR_INVALID_PARAMETER;
+        default: return ERROR_GEN_FAILURE;
+    }
+}
+bool Fail(const std::error_code& ec) { return Fail(WindowsCodeOf(ec)); }
+#else
 bool Fail(const std::error_code& ec) { return Fail(ec.value()); }
+#endif
 
 #if defined(_WIN32)
 constexpr int kAccessDenied = ERROR_ACCESS_DENIED;
@@ -73,12 +98,7 @@ void SetLastOsError(int code) { gLastError = code; }
 
 std::string OsErrorText(int code) {
 #if defined(_WIN32)
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(code), 0, buf, sizeof buf, nullptr);
-    std::string s(buf, n);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-    return s;
+    return win::SystemErrorText(static_cast<DWORD>(code));
 #else
     return std::system_category().message(code);
 #endif
@@ -86,17 +106,17 @@ std::string OsErrorText(int code) {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return fs::is_regular_file(FsPath(path), ec);
 }
 
 bool DirectoryExists(const std::string& path) {
     std::error_code ec;
-    return fs::is_directory(path, ec);
+    return fs::is_directory(FsPath(path), ec);
 }
 
 bool IsReadOnlyFile(const std::string& path) {
 #if defined(_WIN32)
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = GetFileAttributesW(win::Widen(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
 #else
     struct stat st {};
@@ -105,6 +125,14 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 bool SetReadOnlyFile(const std::string& path, bool readOnly) {
+#if defined(_WIN32)
+    const std::wstring w = win::Widen(path);
+    const DWORD a = GetFileAttributesW(w.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return Fail(static_cast<int>(GetLastError()));
+    const DWORD want = readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    if (want != a && !SetFileAttributesW(w.c_str(), want)) return Fail(static_cast<int>(GetLastError()));
+    return true;
+#else
     std::error_code ec;
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     readOnly ? fs::perm_options::remove : fs::perm_options::add, ec);
@@ -113,11 +141,12 @@ bool SetReadOnlyFile(const std::string& path, bool readOnly) {
         fs::permissions(path, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
     }
     return ec ? Fail(ec) : true;
+#endif
 }
 
 bool OsCopyFile(const std::string& src, const std::string& dst) {
     if (IsReadOnlyFile(dst)) return Fail(kAccessDenied);
-    std::ifstream in(src, std::ios::binary);
+    std::ifstream in(FsPath(src), std::ios::binary);
     if (!in) return Fail(std::make_error_code(std::errc::no_such_file_or_directory));
     // The bytes go to a temporary beside dst that replaces it in one rename,
     // so a reader of the folder never sees a half-copied file and a failed
@@ -136,8 +165,15 @@ bool OsCopyFile(const std::string& src, const std::string& dst) {
 
 bool OsMoveFile(const std::string& src, const std::string& dst) {
     std::error_code ec;
-    if (!fs::exists(src, ec)) return Fail(std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!fs::exists(FsPath(src), ec)) return Fail(std::make_error_code(std::errc::no_such_file_or_directory));
     if (IsReadOnlyFile(dst)) return Fail(kAccessDenied);
+#if defined(_WIN32)
+    // Replaces dst; across volumes the system copies and deletes.
+    if (MoveFileExW(win::Widen(src).c_str(), win::Widen(dst).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return true;
+    return Fail(static_cast<int>(GetLastError()));
+#else
     fs::rename(src, dst, ec);
     if (!ec) return true;
     if (ec != std::errc::cross_device_link) return Fail(ec);
@@ -145,36 +181,37 @@ bool OsMoveFile(const std::string& src, const std::string& dst) {
     if (ec) return Fail(ec);
     fs::remove(src, ec);
     return ec ? Fail(ec) : true;
+#endif
 }
 
 bool OsDeleteFile(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return Fail(kAccessDenied);
+    if (fs::is_directory(FsPath(path), ec)) return Fail(kAccessDenied);
     if (IsReadOnlyFile(path)) return Fail(kAccessDenied);
-    if (!fs::remove(path, ec)) return Fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!fs::remove(FsPath(path), ec)) return Fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
     return true;
 }
 
 bool OsForceDirectories(const std::string& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    fs::create_directories(FsPath(dir), ec);
     if (ec) return Fail(ec);
-    return fs::is_directory(dir, ec) ? true : Fail(std::make_error_code(std::errc::not_a_directory));
+    return fs::is_directory(FsPath(dir), ec) ? true : Fail(std::make_error_code(std::errc::not_a_directory));
 }
 
 bool OsRemoveDir(const std::string& dir) {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return Fail(std::make_error_code(std::errc::not_a_directory));
-    return fs::remove(dir, ec) ? true : Fail(ec);
+    if (!fs::is_directory(FsPath(dir), ec)) return Fail(std::make_error_code(std::errc::not_a_directory));
+    return fs::remove(FsPath(dir), ec) ? true : Fail(ec);
 }
 
 bool ListDirectory(const std::string& dir, std::vector<DirEntry>& out) {
     std::error_code ec;
-    fs::directory_iterator it(dir, ec), end;
+    fs::directory_iterator it(FsPath(dir), ec), end;
     if (ec) return Fail(ec);
     for (; it != end; it.increment(ec)) {
         std::error_code e2;
-        out.push_back({it->path().filename().string(), it->is_directory(e2)});
+        out.push_back({Utf8Path(it->path().filename()), it->is_directory(e2)});
     }
     return ec ? Fail(ec) : true;
 }

@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/win/wide_text.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -25,7 +27,7 @@ std::string InstanceLock::LockFilePath(const std::string& name) {
 
 bool InstanceLock::Acquire(const std::string& name) {
     Release();
-    HANDLE h = CreateMutexA(nullptr, TRUE, name.c_str());
+    HANDLE h = CreateMutexW(nullptr, TRUE, win::Widen(name).c_str());
     if (!h) return false;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(h);

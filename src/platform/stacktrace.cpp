@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include <cxxabi.h>
+
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/win/wide_text.h"
 #else
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #endif
@@ -25,16 +28,30 @@ std::vector<uintptr_t> CaptureStack(int skip) {
 }
 
 std::string DescribeCodeAddress(uintptr_t address) {
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "[%08llX]", static_cast<unsigned long long>(address));
-    return buf;
+    std::string line = buf;
+    HMODULE module = nullptr;
+    // A return address points after the call; look up the call itself.
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(address - 1), &module)) {
+        wchar_t name[MAX_PATH];
+        const DWORD n = GetModuleFileNameW(module, name, MAX_PATH);
+        std::snprintf(buf, sizeof buf, "+0x%llx",
+                      static_cast<unsigned long long>(address - reinterpret_cast<uintptr_t>(module)));
+        line += " ";
+        line += win::Narrow(std::wstring_view(name, n));
+        line += buf;
+    }
+    return line;
 }
 
+// The compiler names types the Itanium way on Windows too.
 std::string DemangleTypeName(const char* mangled) {
-    std::string s = mangled ? mangled : "";
-    for (const char* p : {"class ", "struct "})
-        if (s.rfind(p, 0) == 0) s.erase(0, std::string(p).size());
-    return s;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled ? mangled : "", nullptr, nullptr, &status),
+                                             std::free);
+    return status == 0 && d ? std::string(d.get()) : std::string(mangled ? mangled : "");
 }
 
 #else

@@ -36,7 +36,6 @@ std::vector<uintptr_t> ThrownStack(const void* exceptionObject) {
     return {};
 }
 
-#if !defined(_WIN32)
 void RecordThrow(void* object) {
     if (!gCapture || tInCapture) return;
     tInCapture = true;
@@ -49,10 +48,11 @@ void RecordThrow(void* object) {
     }
     tInCapture = false;
 }
-#endif
 
 }  // namespace lgx
 
+// Windows: the executables are linked statically with --wrap=__cxa_throw, and
+// win/throw_hook.cpp takes the throws.
 #if !defined(_WIN32)
 extern "C" {
 

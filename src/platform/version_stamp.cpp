@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lgx_version.h"
+#include "platform/fs_path.h"
 
 namespace lgx {
 
@@ -41,7 +42,7 @@ std::string MakeVersionStamp(std::string_view version) {
 }
 
 std::string ReadFileVersionStamp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(FsPath(path), std::ios::binary);
     if (!f) return {};
     // Read in blocks; the tail of each block is carried into the next, so a
     // stamp split between two blocks is still found whole.
@@ -67,7 +68,7 @@ std::string ReadFileVersionStamp(const std::string& path) {
 
 bool WriteVersionStampedFile(const std::string& path, std::string_view version, std::string_view prefix,
                              std::string_view suffix) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(FsPath(path), std::ios::binary | std::ios::trunc);
     std::string stamp = MakeVersionStamp(version);
     f.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
     f.write(stamp.data(), static_cast<std::streamsize>(stamp.size()));
