@@ -408,6 +408,8 @@ CREATE TABLE TOV_ITEMS (
   AVANS_PAY     T_SUM DEFAULT 0
 );
 CREATE INDEX TOV_ITEMS_DATE ON TOV_ITEMS (DOCDATE);
+/* The lines of one report within a period: the path from a department's reports to its lines. */
+CREATE INDEX TOV_ITEMS_REP_DATE ON TOV_ITEMS (REP_ID, DOCDATE);
 
 CREATE TABLE ORGANIZATION (
   PRED_ID             INTEGER NOT NULL PRIMARY KEY,

@@ -1,19 +1,17 @@
 // The run's departments and the department and period parameters of the
 // operations query and of the customer exporters' statements.
+#include <algorithm>
 #include <climits>
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/text_utils.h"
+#include "selection/deps_filter.h"
 #include "selection/export_selection.h"
 #include "selection/int_list.h"
 
 namespace lgx {
 namespace {
-
-// The statements declare the department list parameter as varchar(8191)
-// (the longest a UTF-8 varchar can be); a longer list would stop the
-// opening with a bare truncation error, so it is refused here by name.
-constexpr size_t kMaxDepsParamChars = 8191;
 
 // The comma-separated words of a list; blanks belong to the words.
 std::vector<std::string> Words(const std::string& s) {
@@ -72,43 +70,42 @@ TIBCQueryEx& TExportSelection::DepsTarget(int i) {
     return qrData;
 }
 
-void TExportSelection::ClearDepsParam() {
-    ForIncluded([&](pugi::xml_node, int n, int i) {
-        DepsTarget(i).ParamByName("DEPSTR" + std::to_string(n)).SetValue(std::string());
-    });
-}
+void TExportSelection::ClearDepsParam() { FDepIds.clear(); }
 
 void TExportSelection::SetDepsParam(const std::string& depId) {
-    ForIncluded([&](pugi::xml_node obj, int n, int i) {
+    const int64_t id = StrToInt(depId);
+    if (id < INT32_MIN || id > INT32_MAX) throw EConvertError("'" + depId + "' is not a valid integer value");
+    ForIncluded([&](pugi::xml_node obj, int n, int) {
         const std::string deps = selnode::ReadAttrStrDef(obj, "DEPSTR", "0");
         for (const std::string& w : Words(deps)) {
             if (w != depId) continue;
-            TParam& p = DepsTarget(i).ParamByName("DEPSTR" + std::to_string(n));
-            std::string v = p.IsNull() ? std::string() : p.AsString();
-            if (!v.empty()) v += ",";
-            p.SetValue(v + depId);
+            std::vector<int32_t>& ids = FDepIds[n];
+            if (std::find(ids.begin(), ids.end(), int32_t(id)) == ids.end()) ids.push_back(int32_t(id));
             break;
         }
     });
 }
 
 void TExportSelection::FixDepsParamStr() {
-    auto fix = [](TIBCQueryEx& q) {
-        for (size_t k = 0; k < q.ParamCount(); ++k) {
-            TParam& p = q.Params(k);
-            if (p.Name().find("DEPSTR") == std::string::npos || p.IsNull()) continue;
-            std::string v = p.AsString();
-            if (v.empty()) continue;
-            v = "," + v + ",";
-            if (v.size() > kMaxDepsParamChars)
-                throw ELgxError("Слишком длинный список отделов операции " + p.Name().substr(6) + " : " +
-                                std::to_string(v.size()) + " символов, допустимо не более " +
-                                std::to_string(kMaxDepsParamChars));
-            p.SetValue(v);
-        }
-    };
-    fix(qrData);
-    if (FParams.TO_Meds || FParams.ExpenseInvoice) fix(qrDataExt);
+    static const std::vector<int32_t> kNone;
+    ForIncluded([&](pugi::xml_node, int n, int i) {
+        TIBCQueryEx& q = DepsTarget(i);
+        auto found = FDepIds.find(n);
+        std::string text = q.SQL();
+        if (!ReplaceDepsFilter(text, n, found == FDepIds.end() ? kNone : found->second))
+            throw ELgxError("Нет фильтра отделов операции " + std::to_string(n) + " в запросе " + q.Name());
+        // A changed text is prepared again at the opening; the same one is kept.
+        if (text != q.SQL()) q.SetSQL(std::move(text));
+    });
+}
+
+std::string TExportSelection::DepsFilter(int n) {
+    std::string filter;
+    ForIncluded([&](pugi::xml_node, int k, int i) {
+        if (k != n) return;
+        if (auto f = FindDepsFilter(DepsTarget(i).SQL(), n)) filter = *f;
+    });
+    return filter;
 }
 
 void TExportSelection::SetQrDocParams(TIBCQueryEx* qrDocSum) {
@@ -120,7 +117,12 @@ void TExportSelection::SetQrDocParams(TIBCQueryEx* qrDocSum) {
     };
     if (!FParams.SDeps.empty()) {
         CheckIntList(FParams.SDeps, {}, "списка отделов");
-        both("SDEPS", " and D.DEP_ID in (" + FParams.SDeps + ")");
+        // Past the engine's limit of items in one IN list the ids go into
+        // several lists joined by OR.
+        std::vector<int32_t> ids;
+        for (const std::string& w : Words(FParams.SDeps)) ids.push_back(int32_t(StrToInt(Trim(w))));
+        both("SDEPS", ids.size() <= kDepsPerInList ? " and D.DEP_ID in (" + FParams.SDeps + ")"
+                                                  : " and " + DepsFilterSql("D.DEP_ID", ids));
     }
     if (!FParams.SMedKinds.empty()) {
         CheckIntList(FParams.SMedKinds, {}, "списка видов номенклатуры");

@@ -26,7 +26,8 @@
 // order); ClearDepsParam, then per department SetDepsParam, FixDepsParamStr
 // and FillData (open, merge the second part, document total rows through the
 // after-open step qrDataAfterOpen). Every value that reaches SQL text is checked to be a comma
-// list of integers first; department and period values are always bound.
+// list of integers first; period values are always bound, department ids
+// reach the text only as integers converted here.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@
 #include "infra/db/transaction.h"
 #include "infra/value.h"
 #include "selection/pattern_node.h"
+#include "selection/sql_templates.h"
 
 namespace lgx {
 
@@ -76,6 +78,10 @@ public:
     std::string AddCategory(int16_t code, const std::string& sql) const;
     void SetMacros();
     void EmptyDepsParam();
+    // The base templates the sub-queries come from, by name (as many as
+    // sqltpl::kBaseTemplates); another set only to compare statements.
+    const sqltpl::TNamedTemplate* BaseTemplates = sqltpl::kBaseTemplates;
+    std::string_view BaseTemplate(std::string_view name) const;
 
     // Whether CreateSQL takes the export object into the statement: its code is
     // not 97 while mixed payments are not separated, its DEPSTR is not empty,
@@ -106,9 +112,16 @@ public:
     void BuildDeps();
     std::string GetDepName(int depId);
     DateTime GetDepBRepDate(int depId);
+    // The department filters of the operations: ClearDepsParam empties every
+    // list, SetDepsParam adds the department to the lists of the operations
+    // whose DEPSTR names it, FixDepsParamStr puts the lists into the
+    // statement (deps_filter.h), which is then prepared again.
     void ClearDepsParam();
     void SetDepsParam(const std::string& depId);
     void FixDepsParamStr();
+    // The department filter of operation n as the statement holds it; empty
+    // when the operation is not in the statement.
+    std::string DepsFilter(int n);
     // Period parameters and the SDEPS/SMEDKINDS/SKKM_EXCLUDE filter macros of a
     // customer exporter's statements in qrData and qrDocSum (null: none).
     void SetQrDocParams(TIBCQueryEx* qrDocSum);
@@ -126,6 +139,8 @@ public:
     TDeps FDeps;
     bool FMultyQuery = false;
     std::map<int, std::string> FObjPayments;
+    // Operation index -> the departments of the run it selects, in the order added.
+    std::map<int, std::vector<int32_t>> FDepIds;
 
 private:
     void Log(const std::string& text) const;

@@ -2,10 +2,12 @@
 // template, wrapped for the run's detail, numbered with the object's index
 // and joined by UNION ALL.
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "selection/deps_filter.h"
 #include "selection/export_selection.h"
 #include "selection/int_list.h"
 #include "selection/macro_text.h"
@@ -22,6 +24,14 @@ bool In(int v, std::initializer_list<int> set) {
 
 std::string Wrap(std::string_view wrapper, const std::string& sql) {
     return ReplaceMacroText(wrapper, "MAIN", sql);
+}
+
+// The department column a base template filters: the goods report's for
+// report lines, the sold card's document for gift cards, else the document's.
+std::string_view DepColumnOf(std::string_view templateName) {
+    if (templateName == "qrBase" || templateName == "qrSYM" || templateName == "qrSaleAvans") return "TR.DEP_ID";
+    if (templateName == "qrGiftCards") return "GSD.DEP_ID";
+    return "D.DEP_ID";
 }
 
 std::string Describe(pugi::xml_node obj, int n) {
@@ -108,6 +118,12 @@ std::string TExportSelection::AddCategory(int16_t code, const std::string& sql) 
     return Wrap(qrTO_Empty_Category, sql);
 }
 
+std::string_view TExportSelection::BaseTemplate(std::string_view name) const {
+    for (size_t k = 0; k < std::size(sqltpl::kBaseTemplates); ++k)
+        if (BaseTemplates[k].name == name) return *BaseTemplates[k].sql;
+    throw ELgxError("Нет шаблона запроса " + std::string(name));
+}
+
 void TExportSelection::CreateSQL() {
     using namespace sqltpl;
     try {
@@ -141,7 +157,7 @@ void TExportSelection::CreateSQL() {
                                 Describe(obj, n));
 
             enum Wrapping { None, All, InvoiceCategory };
-            std::string_view tpl;
+            std::string_view name;
             Wrapping wrap = All;
             const std::vector<std::string_view>* numbered = nullptr;
             static const std::vector<std::string_view> kBase40 = {
@@ -164,17 +180,19 @@ void TExportSelection::CreateSQL() {
             static const std::vector<std::string_view> kSaleCorrect = {"DOCTOTAL"};
             static const std::vector<std::string_view> kInventDiff = {"SDOCTYPE", "INVENT_TYPE"};
 
-            if (kind == 40) tpl = qrBase, numbered = &kBase40;
-            else if (kind == -1) tpl = qrSaleSmen, numbered = &kSaleSmen;
-            else if (kind == -2) tpl = qrSalePart, numbered = &kSalePart, wrap = None;
-            else if (kind == -3) tpl = qrMovePart, numbered = &kMovePart, wrap = None;
-            else if (kind == -4 || kind == -5) tpl = qrSaleAvans, numbered = &kSaleAvans;
-            else if (kind == -6) tpl = qrGiftCards, numbered = &kGiftCards, wrap = None;
-            else if (symmetric) tpl = qrSYM, numbered = &kSym, wrap = None;
-            else if (kind == 20 && code == 74) tpl = qrSaleCorrect, numbered = &kSaleCorrect;
+            if (kind == 40) name = "qrBase", numbered = &kBase40;
+            else if (kind == -1) name = "qrSaleSmen", numbered = &kSaleSmen;
+            else if (kind == -2) name = "qrSalePart", numbered = &kSalePart, wrap = None;
+            else if (kind == -3) name = "qrMovePart", numbered = &kMovePart, wrap = None;
+            else if (kind == -4 || kind == -5) name = "qrSaleAvans", numbered = &kSaleAvans;
+            else if (kind == -6) name = "qrGiftCards", numbered = &kGiftCards, wrap = None;
+            else if (symmetric) name = "qrSYM", numbered = &kSym, wrap = None;
+            else if (kind == 20 && code == 74) name = "qrSaleCorrect", numbered = &kSaleCorrect;
             else if (kind == 19 && (code == 71 || code == 72) && !FParams.TO_Meds)
-                tpl = qrInventDiff, numbered = &kInventDiff, wrap = InvoiceCategory;
-            else tpl = qrBase, numbered = &kBase;
+                name = "qrInventDiff", numbered = &kInventDiff, wrap = InvoiceCategory;
+            else name = "qrBase", numbered = &kBase;
+
+            const std::string_view tpl = BaseTemplate(name);
 
             std::string sub(tpl);
             if (wrap == All && FParams.TO_Meds) sub = AddMeds(code, sub);
@@ -183,9 +201,9 @@ void TExportSelection::CreateSQL() {
 
             const std::string sn = std::to_string(n);
             sub = NumberMacroText(sub, *numbered, sn);
-            sub = NumberParamText(sub, "DEPSTR", sn);
+            sub = ReplaceMacroText(sub, "DEPSTR", MarkedDepsFilter(n, DepColumnOf(name), {}));
             sub = ReplaceMacroText(sub, "OBJ_ID", "cast(" + sn + " as smallint) as OBJ_ID, ");
-            if (tpl.data() == qrSaleAvans.data())
+            if (name == "qrSaleAvans")
                 sub = ReplaceMacroText(sub, "SUBTYPE", kind == -4 ? " and TRD.SUBTYPE=47" : " and TRD.SUBTYPE=48");
             statement += sub;
         }

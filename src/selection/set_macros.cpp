@@ -148,7 +148,8 @@ void TExportSelection::SetMacros() {
 }
 
 void TExportSelection::EmptyDepsParam() {
-    ForIncluded([&](pugi::xml_node, int n, int) { qrData.ParamByName("DEPSTR" + std::to_string(n)).SetValue(" "); });
+    // The statement is built with every department filter empty.
+    FDepIds.clear();
 }
 
 }  // namespace lgx

@@ -8,8 +8,9 @@
 // the item and invoice steps put into the wrappers.
 //
 // "&NAME" is a macro (text substituted before preparing), ":NAME" a bound
-// parameter. The builder numbers the per-operation macros and ":DEPSTR" with
-// the operation's index (query_builder.cpp).
+// parameter. The builder numbers the per-operation macros with the
+// operation's index and puts the operation's department filter in place of
+// "&DEPSTR" (query_builder.cpp, deps_filter.h).
 #pragma once
 
 #include <string_view>

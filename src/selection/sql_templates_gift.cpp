@@ -110,7 +110,7 @@ from GIFT_CARDS G
   inner join BILLS B on B.DOC_ID = G.SALE_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where (G.SALE_DATE between :B_DATE and :E_DATE + 1)
-  and cast(:DEPSTR as varchar(8191)) containing ','||cast(GSD.DEP_ID as varchar(1024))||','
+  and &DEPSTR
 union
 select &OBJ_ID
   cast(null as integer) as REPORT_NUM,
@@ -218,7 +218,7 @@ from GIFT_CARDS G
   inner join BILLS B on B.DOC_ID = G.SALE_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where (G.SALE_DATE between :B_DATE and :E_DATE + 1)
-  and cast(:DEPSTR as varchar(8191)) containing ','||cast(GSD.DEP_ID as varchar(1024))||','
+  and &DEPSTR
 union
 select &OBJ_ID
   cast(null as integer) as REPORT_NUM,
@@ -326,7 +326,7 @@ from GIFT_CARDS G
   inner join BILLS B on B.DOC_ID = G.SALE_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where (G.PAY_DATE between :B_DATE and :E_DATE + 1)
-  and cast(:DEPSTR as varchar(8191)) containing ','||cast(GSD.DEP_ID as varchar(1024))||','
+  and &DEPSTR
 union
 select &OBJ_ID
   cast(null as integer) as REPORT_NUM,
@@ -434,7 +434,7 @@ from GIFT_CARDS G
   inner join BILLS B on B.DOC_ID = G.SALE_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID
 where (G.PAY_DATE between :B_DATE and :E_DATE + 1) and G.PAY_SUM<G.GIFT_SUM
-  and cast(:DEPSTR as varchar(8191)) containing ','||cast(GSD.DEP_ID as varchar(1024))||','
+  and &DEPSTR
 ) GC)SQL";
 
 }  // namespace lgx::sqltpl

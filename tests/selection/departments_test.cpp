@@ -6,6 +6,7 @@
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "host_db.h"
+#include "selection/deps_filter.h"
 #include "selection_fixture.h"
 
 namespace lgx::testing {
@@ -22,8 +23,8 @@ TEST(DepartmentParams, OneOpeningForAllDepartments) {
     p.sel.SetDepsParam("3");
     p.sel.SetDepsParam("7");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), ",7,");
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), "");
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (7))");
+    EXPECT_EQ(p.sel.DepsFilter(1), "1=0");
 }
 
 TEST(DepartmentParams, OneFilePerDepartment) {
@@ -34,14 +35,14 @@ TEST(DepartmentParams, OneFilePerDepartment) {
     p.sel.ClearDepsParam();
     p.sel.SetDepsParam("3");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), "");
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), ",3,");
+    EXPECT_EQ(p.sel.DepsFilter(0), "1=0");
+    EXPECT_EQ(p.sel.DepsFilter(1), "(TR.DEP_ID in (3))");
     // department 3 had rows: the parameters start again from empty
     p.sel.ClearDepsParam();
     p.sel.SetDepsParam("7");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), ",7,");
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), ",7,");
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (7))");
+    EXPECT_EQ(p.sel.DepsFilter(1), "(TR.DEP_ID in (7))");
 }
 
 TEST(DepartmentParams, AfterAnEmptyResultTheListGrows) {
@@ -51,10 +52,11 @@ TEST(DepartmentParams, AfterAnEmptyResultTheListGrows) {
     p.sel.ClearDepsParam();
     p.sel.SetDepsParam("3");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), ",3,");
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (3))");
     p.sel.SetDepsParam("7");  // no reset after a department without rows
+    p.sel.SetDepsParam("3");  // a department named twice is listed once
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), ",,3,,7,");
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (3,7))");
 }
 
 TEST(DepartmentParams, WordsMatchExactly) {
@@ -65,8 +67,8 @@ TEST(DepartmentParams, WordsMatchExactly) {
     p.sel.SetDepsParam("3");
     p.sel.SetDepsParam("7");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), ",3,");
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), "");
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (3))");
+    EXPECT_EQ(p.sel.DepsFilter(1), "1=0");
 }
 
 TEST(DepartmentParams, SplitStatementKeepsLaterParametersInTheSecondQuery) {
@@ -86,9 +88,9 @@ TEST(DepartmentParams, SplitStatementKeepsLaterParametersInTheSecondQuery) {
     p.sel.ClearDepsParam();
     p.sel.SetDepsParam("5");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR9"), ",5,");  // ninth included object
-    EXPECT_EQ(p.sel.qrData.FindParam("DEPSTR10"), nullptr);
-    EXPECT_EQ(p.Param(p.sel.qrDataExt, "DEPSTR10"), ",5,");
+    EXPECT_EQ(p.sel.DepsFilter(9), "(TR.DEP_ID in (5))");  // ninth included object
+    EXPECT_EQ(Count(p.sel.qrData.SQL(), "/*DEPSTR10 "), 0u);
+    EXPECT_EQ(Count(p.sel.qrDataExt.SQL(), "/*DEPSTR10 TR.DEP_ID*/(TR.DEP_ID in (5))/*DEPSTR10*/"), 1u);
 }
 
 TEST(DepartmentParams, ExporterFilterMacros) {
@@ -112,6 +114,14 @@ TEST(DepartmentParams, ExporterFilterMacros) {
         p.params.SDeps = bad;
         EXPECT_THROW(p.sel.SetQrDocParams(&sum), ELgxError) << bad;
     }
+    // More ids than one IN list may hold: several lists joined by OR.
+    p.params.SDeps = "1";
+    for (int d = 2; d <= 1501; ++d) p.params.SDeps += ", " + std::to_string(d);
+    p.sel.SetQrDocParams(&sum);
+    const std::string many = p.Macro("SDEPS");
+    EXPECT_THAT(many, ::testing::StartsWith(" and (D.DEP_ID in (1,2,3,"));
+    EXPECT_THAT(many, ::testing::EndsWith(",1500) or D.DEP_ID in (1501))"));
+
     p.params.SDeps = "1";
     p.params.SKkmsExclude = "2 or 1=1";
     EXPECT_THROW(p.sel.SetQrDocParams(&sum), ELgxError);
@@ -155,35 +165,58 @@ TEST_F(Departments, GrownListStillSelectsEveryDepartment) {
     p.sel.FixDepsParamStr();
     p.sel.SetDepsParam("901");
     p.sel.FixDepsParamStr();
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR1"), ",,900,,901,");
+    EXPECT_EQ(p.sel.DepsFilter(1), "(TR.DEP_ID in (900,901))");
     EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData), (std::set<int64_t>{900001, 900012}));
 }
 
-// A whole chain in one export: the list parameter outgrows the 1026 characters
-// the department column's cast alone would allow it.
+// A chain of thousands of departments in one export: the list goes into the
+// statement as IN lists of at most 1,500 ids each, joined by OR.
 TEST_F(Departments, ChainOfThousandsOfDepartmentsInOneList) {
-    auto list = [](int last) {
-        std::string deps = "900";
-        for (int d = 1000; d <= last; ++d) deps += "," + std::to_string(d);
-        return deps;
-    };
-    for (int last : {2500, 3000}) {
-        PatternSelection p(&db, &trRead);
-        const std::string deps = list(last);
-        p.Load({Obj("DOCTYPE=\"1\" DEPSTR=\"" + deps + "\"")});
-        p.sel.CreateSQL();
-        p.sel.ClearDepsParam();
-        p.sel.SetDepsParam("900");
-        for (int d = 1000; d <= last; ++d) p.sel.SetDepsParam(std::to_string(d));
-        if (last == 3000) {  // 10,010 characters
-            EXPECT_THAT([&] { p.sel.FixDepsParamStr(); },
-                        ThrowsMessage<ELgxError>(HasSubstr("Слишком длинный список отделов операции 0 : 10010 символов")));
-            continue;
-        }
-        p.sel.FixDepsParamStr();  // 7,510 characters
-        ASSERT_EQ(p.Param(p.sel.qrData, "DEPSTR0").size(), deps.size() + 2);
-        EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData), (std::set<int64_t>{900001}));
-    }
+    PatternSelection p(&db, &trRead);
+    std::string deps = "900";
+    for (int d = 1000; d <= 4100; ++d) deps += "," + std::to_string(d);
+    p.Load({Obj("DOCTYPE=\"1\" DEPSTR=\"" + deps + "\""), Obj("DOCTYPE=\"-1\" DEPSTR=\"" + deps + "\"")});
+    p.sel.CreateSQL();
+    p.sel.ClearDepsParam();
+    for (int d = 4100; d >= 1000; --d) p.sel.SetDepsParam(std::to_string(d));
+    p.sel.SetDepsParam("900");
+    p.sel.FixDepsParamStr();
+    const std::string filter = p.sel.DepsFilter(0);
+    EXPECT_EQ(Count(filter, "TR.DEP_ID in ("), 3u);  // 3,102 ids: 1,500 + 1,500 + 102
+    EXPECT_EQ(Count(filter, ") or TR.DEP_ID in ("), 2u);
+    EXPECT_EQ(Count(filter, ","), 3101u - 2u);
+    EXPECT_THAT(filter, ::testing::EndsWith(",1001,1000,900))"));
+    EXPECT_EQ(Count(p.sel.DepsFilter(1), "D.DEP_ID in ("), 3u);
+    EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData).count(900001), 1u);
+    // The list of a second run replaces the first one in the same statement.
+    p.sel.ClearDepsParam();
+    p.sel.SetDepsParam("1000");
+    p.sel.FixDepsParamStr();
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID in (1000))");
+    EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData).count(900001), 0u);
+}
+
+TEST(DepsFilterText, ListsAndMarkers) {
+    EXPECT_EQ(DepsFilterSql("D.DEP_ID", {}), "1=0");
+    EXPECT_EQ(DepsFilterSql("D.DEP_ID", {4, -2}), "(D.DEP_ID in (4,-2))");
+    std::vector<int32_t> ids(3001);
+    for (int k = 0; k < 3001; ++k) ids[k] = k;
+    const std::string three = DepsFilterSql("X", ids);
+    EXPECT_EQ(Count(three, "X in ("), 3u);
+    EXPECT_NE(three.find(",1499) or X in (1500,"), std::string::npos);
+    EXPECT_NE(three.find(",2999) or X in (3000))"), std::string::npos);
+
+    std::string text = "a " + MarkedDepsFilter(5, "TR.DEP_ID", {}) + " b " + MarkedDepsFilter(50, "D.DEP_ID", {7});
+    EXPECT_EQ(FindDepsFilter(text, 5), "1=0");
+    EXPECT_EQ(FindDepsFilter(text, 50), "(D.DEP_ID in (7))");
+    EXPECT_EQ(FindDepsFilter(text, 6), std::nullopt);
+    ASSERT_TRUE(ReplaceDepsFilter(text, 5, {1, 2}));
+    EXPECT_EQ(text, "a /*DEPSTR5 TR.DEP_ID*/(TR.DEP_ID in (1,2))/*DEPSTR5*/ b /*DEPSTR50 D.DEP_ID*/(D.DEP_ID in (7))/*DEPSTR50*/");
+    EXPECT_FALSE(ReplaceDepsFilter(text, 6, {1}));
+    // Every branch of a sub-query carries the filter of its operation.
+    std::string branches = MarkedDepsFilter(3, "G.DEP_ID", {}) + " union " + MarkedDepsFilter(3, "G.DEP_ID", {});
+    ASSERT_TRUE(ReplaceDepsFilter(branches, 3, {8}));
+    EXPECT_EQ(Count(branches, "(G.DEP_ID in (8))"), 2u);
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST(QueryBuilder, SkippedObjectKeepsItsIndex) {
     EXPECT_EQ(p.Macro("DOCTYPE0"), " and TRD.DOCTYPE=1 ");
     EXPECT_EQ(p.Macro("DOCTYPE2"), " and TRD.DOCTYPE=11 ");
     EXPECT_FALSE(p.HasMacro("DOCTYPE1"));
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR0"), " ");
-    EXPECT_EQ(p.Param(p.sel.qrData, "DEPSTR2"), " ");
-    EXPECT_EQ(p.sel.qrData.FindParam("DEPSTR1"), nullptr);
+    // Built with empty department filters, which the run fills in.
+    EXPECT_EQ(Count(sql, "/*DEPSTR0 TR.DEP_ID*/1=0/*DEPSTR0*/"), 1u);
+    EXPECT_EQ(Count(sql, "/*DEPSTR2 TR.DEP_ID*/1=0/*DEPSTR2*/"), 1u);
+    EXPECT_EQ(Count(sql, "/*DEPSTR1"), 0u);
     EXPECT_EQ(p.Macro("SDOCTYPE2"), "cast(11 as smallint) as DOCTYPE,");
     EXPECT_EQ(p.Macro("RECTYPE"), " trd.rectype=1");
 }
@@ -86,7 +87,7 @@ TEST(QueryBuilder, MixedPaymentOperationNeedsSeparation) {
         p.Load({Obj(R"(DOCTYPE="40" DEPSTR="900" КодОперацииВК="97")"), Obj(R"(DOCTYPE="1" DEPSTR="900")")});
         p.sel.CreateSQL();
         EXPECT_EQ(p.HasMacro("DOCTYPE0"), sep);
-        EXPECT_EQ(p.sel.qrData.FindParam("DEPSTR0") != nullptr, sep);
+        EXPECT_EQ(Count(p.sel.qrData.SQL(), "/*DEPSTR0 "), sep ? 1u : 0u);
         EXPECT_EQ(p.log.back(), sep ? "   Выполнено  (2 опер.)" : "   Выполнено  (1 опер.)");
         if (sep) {
             EXPECT_EQ(p.Macro("DOCTYPE0"), " and (TRD.DOCTYPE=40 )");
@@ -105,7 +106,7 @@ TEST(QueryBuilder, AdvanceOperationsNeedMixedPaymentSeparation) {
         EXPECT_EQ(Count(sql, " UNION ALL "), sep ? 2u : 0u);
         EXPECT_EQ(Count(sql, "and TRD.SUBTYPE=47"), sep ? 1u : 0u);
         EXPECT_EQ(Count(sql, "and TRD.SUBTYPE=48"), sep ? 1u : 0u);
-        EXPECT_EQ(p.sel.qrData.FindParam("DEPSTR2") != nullptr, sep);
+        EXPECT_EQ(Count(sql, "/*DEPSTR2 TR.DEP_ID*/"), sep ? 1u : 0u);
     }
 }
 

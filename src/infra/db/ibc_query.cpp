@@ -246,6 +246,14 @@ void TIBCQueryEx::Prepare() {
     EnsurePrepared();
 }
 
+std::string TIBCQueryEx::Plan(bool detailed) {
+    EnsurePrepared();
+    fb::Status st;
+    const char* plan = stmt_->getPlan(&st, detailed);
+    if (st.Failed()) Fail(fb::MakeError(st.get()));
+    return plan ? plan : "";
+}
+
 void TIBCQueryEx::Fail(EDbError e) { conn_->Raise(std::move(e)); }
 
 void TIBCQueryEx::EnsurePrepared() {

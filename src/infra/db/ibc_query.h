@@ -129,6 +129,9 @@ public:
     void Prepare();
     void UnPrepare();
     bool Prepared() const { return stmt_ != nullptr; }
+    // The engine's access plan of the statement (prepared first); detailed:
+    // the explained tree form instead of the one-line PLAN text.
+    std::string Plan(bool detailed = false);
     void Open();
     void Close();
     bool Active() const { return state_ != TDataSetState::dsInactive; }

@@ -1,0 +1,217 @@
+// The operations query as built now against the same query built from the
+// former base templates (department list bound as text and searched with
+// "containing", goods reports joined from the outside): on the generated host
+// database both must give the same rows with the same values in every column,
+// for every base template, wrapper and combination the template tests use.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "infra/format.h"
+#include "host_db.h"
+#include "selection/legacy_sql/legacy_statement.h"
+#include "selection/legacy_sql/legacy_templates.h"
+#include "selection_fixture.h"
+
+namespace lgx::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows ReadAll(TIBCQueryEx& q, std::vector<std::string>& names) {
+    names.clear();
+    for (size_t k = 0; k < q.FieldCount(); ++k) names.push_back(q.Fields(k).FieldName());
+    Rows rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<std::string> r;
+        for (size_t k = 0; k < q.FieldCount(); ++k)
+            r.push_back(q.Fields(k).IsNull() ? std::string("<null>") : q.Fields(k).AsString());
+        rows.push_back(std::move(r));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> objects;  // export objects, DEPSTR included
+    int detail = -1;                    // -1 none, 0 items, 1 invoices, 2 categories
+    std::vector<std::string> deps;     // the run's departments
+    bool kkm = false, user = false;
+};
+
+class StatementEquivalence : public HostDb {
+protected:
+    void Configure(PatternSelection& p, const RunCase& r) {
+        p.params.CombyPaySep = true;
+        p.params.TO_Meds = r.detail == 0;
+        p.params.ExpenseInvoice = r.detail == 1;
+        p.params.DetailCat = r.detail == 2;
+        p.params.ExtDicInfo = r.detail == 0;
+        p.params.DetailKKM = r.kkm;
+        p.params.DetailUser = r.user;
+        p.Load(r.objects);
+        p.sel.CreateSQL();
+        p.sel.ClearDepsParam();
+        for (const std::string& d : r.deps) p.sel.SetDepsParam(d);
+    }
+
+    static void Period(TIBCQueryEx& q) {
+        q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
+        q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 31));
+    }
+
+    // Opens both statements of the run and compares names, rows and values.
+    void Compare(const RunCase& r) {
+        SCOPED_TRACE(r.name);
+        PatternSelection now(&db, &trRead);
+        Configure(now, r);
+        now.sel.FixDepsParamStr();
+        Period(now.sel.qrData);
+        ASSERT_NO_THROW(now.sel.qrData.Open());
+
+        PatternSelection before(&db, &trRead);
+        before.sel.BaseTemplates = legacy_sql::kBaseTemplates;
+        Configure(before, r);
+        TIBCQueryEx& q = before.sel.qrData;
+        const size_t lists = legacy_sql::BindDepsParams(q, before.sel.FDepIds);
+        ASSERT_GT(lists, 0u);
+        Period(q);
+        ASSERT_NO_THROW(q.Open());
+
+        std::vector<std::string> namesNow, namesBefore;
+        const Rows rowsNow = ReadAll(now.sel.qrData, namesNow);
+        const Rows rowsBefore = ReadAll(q, namesBefore);
+        EXPECT_EQ(namesNow, namesBefore);
+        ASSERT_EQ(rowsNow.size(), rowsBefore.size());
+        for (size_t k = 0; k < rowsNow.size(); ++k) {
+            ASSERT_EQ(rowsNow[k], rowsBefore[k]) << "row " << k;
+        }
+        rowCount_ += rowsNow.size();
+    }
+
+    size_t rowCount_ = 0;
+};
+
+struct Shape {
+    const char* name;
+    const char* attrs;
+    const char* opAttrs;
+};
+
+const Shape kShapes[] = {
+    {"qrBase 40", R"(DOCTYPE="40")", ""},
+    {"qrBase", R"(DOCTYPE="1")", ""},
+    {"qrBase write-off", R"(DOCTYPE="20" SPISSTR="310")", ""},
+    {"qrSYM", R"(DOCTYPE="12")", R"(ОбработатьСимметричныйТипДвижения="ДА")"},
+    {"qrSaleSmen", R"(DOCTYPE="-1")", ""},
+    {"qrSalePart", R"(DOCTYPE="-2")", ""},
+    {"qrMovePart", R"(DOCTYPE="-3")", ""},
+    {"qrSaleAvans", R"(DOCTYPE="-4" КодОперацииВК="95")", ""},
+    {"qrSaleAvans 48", R"(DOCTYPE="-5" КодОперацииВК="96")", ""},
+    {"qrGiftCards", R"(DOCTYPE="-6")", ""},
+    {"qrSaleCorrect", R"(DOCTYPE="20" КодОперацииВК="74")", ""},
+    {"qrInventDiff", R"(DOCTYPE="19" КодОперацииВК="71")", ""},
+    {"qrInventDiff 72", R"(DOCTYPE="19" КодОперацииВК="72")", ""},
+};
+
+std::string ObjOf(const Shape& s, const std::string& deps) {
+    return Obj(std::string(s.attrs) + " DEPSTR=\"" + deps + "\"", s.opAttrs);
+}
+
+// Every department of the generated chain.
+std::vector<std::string> AllDepartments(TDbConnection& db) {
+    TIBCQueryEx q(&db);
+    q.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
+    std::vector<std::string> ids;
+    for (q.Open(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsString());
+    return ids;
+}
+
+std::string Join(const std::vector<std::string>& ids) {
+    std::string s;
+    for (const std::string& id : ids) s += (s.empty() ? "" : ",") + id;
+    return s;
+}
+
+TEST_F(StatementEquivalence, EveryBaseTemplateAloneAndAllTogether) {
+    const std::vector<std::string> chain = AllDepartments(db);
+    ASSERT_GT(chain.size(), 10u);
+    std::vector<std::string> all;
+    for (const Shape& s : kShapes) {
+        Compare({s.name, {ObjOf(s, "900,901")}, -1, {"900", "901"}});
+        all.push_back(ObjOf(s, Join(chain)));
+    }
+    Compare({"all templates, whole chain", all, -1, chain});
+    // Operations with different department lists, one of them without any.
+    Compare({"lists per operation",
+             {ObjOf(kShapes[1], "900"), ObjOf(kShapes[0], "901," + chain[0]), ObjOf(kShapes[4], "1,2")},
+             -1,
+             {"900", "901", chain[0]}});
+    // Cash register and cashier detail.
+    Compare({"register and cashier", {ObjOf(kShapes[0], Join(chain)), ObjOf(kShapes[7], Join(chain))}, -1, chain,
+             true, true});
+    EXPECT_GT(rowCount_, 1000u);
+}
+
+TEST_F(StatementEquivalence, EveryWrapperAroundTheCodesItServes) {
+    struct Case {
+        int detail;
+        const char* attrs;
+    } cases[] = {
+        {0, R"(DOCTYPE="1")"},
+        {0, R"(DOCTYPE="3")"},
+        {0, R"(DOCTYPE="19")"},
+        {0, R"(DOCTYPE="19" КодОперацииВК="71")"},
+        {0, R"(DOCTYPE="19" КодОперацииВК="72")"},
+        {0, R"(DOCTYPE="11" КодОперацииВК="73")"},
+        {0, R"(DOCTYPE="40" КодОперацииВК="91")"},
+        {0, R"(DOCTYPE="40" КодОперацииВК="92")"},
+        {0, R"(DOCTYPE="40" КодОперацииВК="93")"},
+        {0, R"(DOCTYPE="40" КодОперацииВК="94")"},
+        {0, R"(DOCTYPE="-4" КодОперацииВК="95")"},
+        {0, R"(DOCTYPE="-5" КодОперацииВК="96")"},
+        {0, R"(DOCTYPE="40" КодОперацииВК="97")"},
+        {0, R"(DOCTYPE="40")"},
+        {0, R"(DOCTYPE="-1")"},
+        {0, R"(DOCTYPE="20" КодОперацииВК="74")"},
+        {1, R"(DOCTYPE="11")"},
+        {1, R"(DOCTYPE="12")"},
+        {1, R"(DOCTYPE="13")"},
+        {1, R"(DOCTYPE="16")"},
+        {1, R"(DOCTYPE="20")"},
+        {1, R"(DOCTYPE="19" КодОперацииВК="71")"},
+        {1, R"(DOCTYPE="40" КодОперацииВК="93")"},
+        {1, R"(DOCTYPE="40" КодОперацииВК="94")"},
+        {1, R"(DOCTYPE="40" КодОперацииВК="97")"},
+        {1, R"(DOCTYPE="40")"},
+        {1, R"(DOCTYPE="40" PAYMENTSSTR="2")"},
+        {1, R"(DOCTYPE="1")"},
+        {2, R"(DOCTYPE="1")"},
+        {2, R"(DOCTYPE="6")"},
+        {2, R"(DOCTYPE="19" КодОперацииВК="71")"},
+        {2, R"(DOCTYPE="19" КодОперацииВК="72")"},
+        {2, R"(DOCTYPE="40" КодОперацииВК="97")"},
+        {2, R"(DOCTYPE="40" PAYMENTSSTR="1")"},
+        {2, R"(DOCTYPE="-1")"},
+    };
+    for (auto& c : cases) {
+        const std::string name = std::to_string(c.detail) + " " + c.attrs;
+        Compare({name.c_str(), {Obj(std::string(c.attrs) + R"( DEPSTR="900,901")")}, c.detail, {"900", "901"}});
+    }
+    // The item detail of several operations over the whole chain, split after
+    // the ninth sub-query like a real run's first part.
+    const std::vector<std::string> chain = AllDepartments(db);
+    const std::string d = Join(chain);
+    Compare({"items of the chain",
+             {Obj(R"(DOCTYPE="1" DEPSTR=")" + d + "\"", R"(Документ="ДА")"), Obj(R"(DOCTYPE="40" DEPSTR=")" + d + "\""),
+              Obj(R"(DOCTYPE="-1" DEPSTR=")" + d + "\""), Obj(R"(DOCTYPE="-4" КодОперацииВК="95" DEPSTR=")" + d + "\"")},
+             0,
+             chain});
+    EXPECT_GT(rowCount_, 1000u);
+}
+
+}  // namespace
+}  // namespace lgx::testing
