@@ -4,19 +4,26 @@
 //     statement splits after the ninth operation, the second part is merged,
 //     document total rows are added) against the same final statements with
 //     the same parameters fetched by a bare OO API loop in the same run;
-//  2. the per-row detail values with the extended document information on:
+//  2. the memory of that result: bytes held per row (goal at most 300) and
+//     the process's peak resident memory (VmHWM);
+//  3. the per-row detail values with the extended document information on:
 //     rows/s, and how often the document-level queries ran against the
 //     number of documents the rows belong to.
 //
 //   bench_selection_fill_bench  LGX_BENCH_HOSTDB  an existing generated database (used read-only)
 //                               LGX_BENCH_SCALE   else one is generated (default 2)
 //                               LGX_BENCH_DETAIL_ROWS  rows walked for the detail values (default all)
+//                               LGX_BENCH_FROM, LGX_BENCH_TO  the period, dd.mm.yyyy
+//                                                 (default 01.03.2024 to 31.03.2024)
+//                               LGX_BENCH_MEMORY_ONLY  set: one FillData and its memory only
+//                                                 (for a year, where every pass takes long)
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <pugixml.hpp>
@@ -44,6 +51,30 @@ long EnvLong(const char* name, long def) {
     return e && *e ? std::atol(e) : def;
 }
 
+DateTime EnvDate(const char* name, DateTime def) {
+    const char* e = std::getenv(name);
+    return e && *e ? StrToDate(e) : def;
+}
+
+// A line of /proc/self/status in MB ("VmHWM:" is the peak resident memory).
+double StatusMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    const std::string k = key;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(k, 0) == 0) return std::stod(line.substr(k.size())) / 1024.0;
+    return 0;
+}
+
+void PrintMemory(TExportSelection& sel, int64_t rows) {
+    const double held = double(sel.qrData.MemoryBytes());
+    const double peak = StatusMb("VmHWM:");
+    std::printf("  result set held in memory: %zu columns, %.1f MB, %.0f bytes/row (goal <= 300)\n",
+                sel.qrData.FieldCount(), held / 1048576.0, rows ? held / double(rows) : 0.0);
+    std::printf("  process peak (VmHWM): %.1f MB, %.0f bytes per row of the result (goal for a year at scale 100: "
+                "< 8192 MB)\n",
+                peak, rows ? peak * 1048576.0 / double(rows) : 0.0);
+}
+
 // Ten operations: the document kinds of the chain, each with a total row per
 // document, and the retail receipts split by payment kind.
 std::string TenOperations(const std::string& deps) {
@@ -67,8 +98,8 @@ struct Selection {
         params.TO_Meds = true;
         params.ExtDocInfo = true;
         params.CombyPaySep = true;
-        params.B_Date = EncodeDate(2024, 3, 1);
-        params.E_Date = EncodeDate(2024, 3, 31);
+        params.B_Date = EnvDate("LGX_BENCH_FROM", EncodeDate(2024, 3, 1));
+        params.E_Date = EnvDate("LGX_BENCH_TO", EncodeDate(2024, 3, 31));
         pat.load_string(TenOperations(deps).c_str());
         sel = std::make_unique<TExportSelection>(&db, params, &tr);
         sel->SetLogCallback([](const std::string&) {});
@@ -113,10 +144,20 @@ void FillAgainstBare(TDbConnection& db, TDbTransaction& tr, Selection& s) {
     }
     std::printf("  FillData:   %lld rows (%lld of them document totals) in %.2f s, %.0f rows/s\n", (long long)rows,
                 (long long)totals, fill, rows / fill);
-    std::printf("  result set held in memory: %zu columns, %.1f MB (%.0f bytes/row)\n", sel.qrData.FieldCount(),
-                sel.qrData.MemoryBytes() / 1048576.0, double(sel.qrData.MemoryBytes()) / rows);
+    PrintMemory(sel, rows);
     std::printf("  bare fetch: %zu rows in %.2f s, %.0f rows/s\n", bare.rows, bare.seconds, bare.rows / bare.seconds);
     std::printf("  FillData / bare fetch: %.2f (goal <= 1.2)\n", fill / bare.seconds);
+}
+
+// One fill, nothing else: the peak is the fill's own.
+void FillMemoryOnly(Selection& s) {
+    TExportSelection& sel = *s.sel;
+    auto t0 = std::chrono::steady_clock::now();
+    const int64_t rows = sel.FillData();
+    const double fill = Since(t0);
+    std::printf("ten operations, item detail, one fill: %lld rows in %.1f s, %.0f rows/s\n", (long long)rows, fill,
+                rows / fill);
+    PrintMemory(sel, rows);
 }
 
 void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limit) {
@@ -161,10 +202,15 @@ int main() {
         const std::string path = bench::BenchHostDb(dir, false);
         bench::BenchConnection c(path);
         const std::string deps = c.AllDepartments();
-        std::printf("%s: %zu departments, March 2024\n", path.c_str(), bench::DepartmentCount(deps));
         Selection s(c.db, c.tr, deps);
-        FillAgainstBare(c.db, c.tr, s);
-        DetailValues(c.db, c.tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", LONG_MAX));
+        std::printf("%s: %zu departments, %s to %s\n", path.c_str(), bench::DepartmentCount(deps),
+                    DateToStr(s.params.B_Date).c_str(), DateToStr(s.params.E_Date).c_str());
+        if (EnvLong("LGX_BENCH_MEMORY_ONLY", 0)) {
+            FillMemoryOnly(s);
+        } else {
+            FillAgainstBare(c.db, c.tr, s);
+            DetailValues(c.db, c.tr, s, EnvLong("LGX_BENCH_DETAIL_ROWS", LONG_MAX));
+        }
         s.sel.reset();
         c.db.Close();
         return 0;

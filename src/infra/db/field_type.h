@@ -31,8 +31,7 @@ struct TColumnDef {
     int scale = 0;         // decimal places of ftFMTBcd
     unsigned size = 0;     // declared length in characters of ftString
     bool fixedChar = false;  // CHAR: trailing blanks are trimmed
-    // Storage inside a packed row.
-    uint32_t offset = 0;
+    // Bytes of the value in the source message (integers: also their range).
     uint8_t width = 0;
     // Source message layout (Firebird type, offsets into the message buffer).
     unsigned fbType = 0;

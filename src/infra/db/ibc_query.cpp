@@ -937,11 +937,7 @@ void TIBCQueryEx::Cancel() {
         if (pos_ >= rows_.Count() && rows_.Count() > 0) pos_ = rows_.Count() - 1;
         eof_ = rows_.Count() == 0;
     } else if (state_ == TDataSetState::dsEdit && editBackup_) {
-        uint32_t cur = CurrentId();
-        std::memcpy(rows_.Row(cur), rows_.Row(*editBackup_), rows_.RowSize());
-        for (size_t i = 0; i < rows_.Columns().size(); ++i)
-            if (auto* t = rows_.LocalBlobText(*editBackup_, i))
-                rows_.SetLocalBlobText(cur, i, std::string(*t));
+        rows_.CopyValues(CurrentId(), *editBackup_);
     }
     if (Active()) state_ = TDataSetState::dsBrowse;
     editBackup_.reset();

@@ -1,10 +1,18 @@
-// The in-memory rows of a fetched result: every row is a packed record (a null
-// bitmap followed by each column at its natural width), rows live in fixed-size
-// blocks, text in an arena of 1 MB chunks, and the visible order is an index with
-// a gap at the last insertion point, so inserting rows while walking forward
-// costs no more than the walk itself.
+// The in-memory rows of a fetched result. Rows of a wide result repeat most
+// of their values (a document's columns on each of its lines) or leave them
+// NULL, so a row is packed once into only what sets it apart:
+//  - a key row holds its non-NULL cells; any other row names a key row and
+//    holds only the cells that differ from it (a new key is started when
+//    that would save little);
+//  - integers, decimals and dates are variable-length integers, a text is
+//    the number of a distinct text of its column or its own bytes.
+// Packed rows live in chunks and never change afterwards; a row being written
+// is held open, one cell per column, and packed again when it leaves the few
+// open slots. The visible order is an index with a gap at the last insertion
+// point, so inserting rows while walking forward costs no more than the walk.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +22,7 @@
 #include <vector>
 
 #include "infra/db/field_type.h"
+#include "infra/db/text_dictionary.h"
 #include "infra/value.h"
 
 namespace lgx {
@@ -26,13 +35,17 @@ struct BlobId {
 
 class TRowSet {
 public:
-    // Sets the columns (their offset and width are computed here) and drops all rows.
+    TRowSet();
+    ~TRowSet();
+    TRowSet(const TRowSet&) = delete;
+    TRowSet& operator=(const TRowSet&) = delete;
+
+    // Sets the columns (their width is computed here) and drops all rows.
     void Reset(std::vector<TColumnDef> cols);
     // Drops all rows and text, keeps the columns.
     void Clear();
 
     const std::vector<TColumnDef>& Columns() const { return cols_; }
-    size_t RowSize() const { return rowSize_; }
 
     // Rows in visible order.
     size_t Count() const { return count_; }
@@ -44,22 +57,20 @@ public:
     // Storage: a new all-NULL row that is not yet in the order.
     uint32_t NewRow();
     uint32_t CopyRow(uint32_t src);  // a new row holding src's values
+    // Gives dst the values of src (blob texts included).
+    void CopyValues(uint32_t dst, uint32_t src);
     void OrderInsert(size_t pos, uint32_t id);
     void OrderErase(size_t pos);
 
-    uint8_t* Row(uint32_t id) { return blocks_[id >> blockShift_].get() + size_t(id & blockMask_) * rowSize_; }
-    const uint8_t* Row(uint32_t id) const {
-        return blocks_[id >> blockShift_].get() + size_t(id & blockMask_) * rowSize_;
-    }
-
-    bool IsNull(uint32_t id, size_t col) const { return (Row(id)[col >> 3] >> (col & 7) & 1) != 0; }
+    bool IsNull(uint32_t id, size_t col) const;
     // The column's value in the value model; blob columns give Null here (see GetBlobId).
     Value Get(uint32_t id, size_t col) const;
+    // Valid until the row is written or the set cleared.
     std::string_view GetText(uint32_t id, size_t col) const;
     BlobId GetBlobId(uint32_t id, size_t col) const;
     int64_t GetInt(uint32_t id, size_t col) const;  // integer columns only
     // Stores v converted to the column's type; Null clears. Raises on a value
-    // that does not fit the column.
+    // that does not fit the column, leaving the row as it was.
     void Set(uint32_t id, size_t col, const Value& v);
     void SetBlobId(uint32_t id, size_t col, BlobId b);
     // Text kept in place of a blob id (a local row's memo).
@@ -70,34 +81,92 @@ public:
     // Appends a fetched Firebird message (columns' fbType/msgOffset/nullOffset).
     void AppendMessage(const uint8_t* msg);
 
-    // Bytes held by rows, text, order index and blob texts.
+    // Bytes held by rows, texts, row index, order index and blob texts.
     size_t MemoryBytes() const;
 
 private:
-    void SetNull(uint8_t* row, size_t col, bool null) {
-        if (null)
-            row[col >> 3] |= uint8_t(1u << (col & 7));
-        else
-            row[col >> 3] &= uint8_t(~(1u << (col & 7)));
-    }
-    uint64_t PutText(const char* p, size_t n);
-    std::string_view TextOf(uint64_t ref) const;
+    // How a column's cell is written.
+    enum class CellCode : uint8_t { Int, DateTime, Text, Raw };
+    static constexpr uint32_t kNullCell = 0xFFFFFFFFu;
+
+    // A whole row as cells: each column's encoded bytes, or kNullCell.
+    struct Cells {
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> at, len;
+    };
+    // A row being written.
+    struct OpenRow {
+        uint32_t id;
+        uint64_t lastUse = 0;
+        std::vector<uint8_t> nulls;  // bit per column
+        std::vector<std::string> cells;
+    };
+    // One packed row read so far: where each walked column's cell is.
+    struct Cursor {
+        const uint8_t* row = nullptr;
+        const uint8_t* key = nullptr;  // its key row, nullptr when it is one
+        const uint8_t* changed = nullptr;
+        const uint8_t* nulls = nullptr;
+        size_t walked = 0, rank = 0, pos = 0;
+        std::vector<uint32_t> at;  // 0: NULL; kFromKey: as in the key row; else the cell's offset
+    };
+    static constexpr uint32_t kFromKey = 0xFFFFFFFFu;
+
+    uint64_t& Loc(uint32_t id) { return locBlocks_[id >> kLocBits][id & kLocMask]; }
+    uint64_t Loc(uint32_t id) const { return locBlocks_[id >> kLocBits][id & kLocMask]; }
+    uint32_t AddId(uint64_t loc);
+    const uint8_t* PackedRow(uint64_t loc) const;
+    uint64_t Place(const uint8_t* bytes, size_t n);
+    // Packs a whole row, against the current key row or as a new key row.
+    uint64_t PackRow(Cells& row);  // may swap row with the key it becomes
+
+    // The encoded cell of a non-null column, nullptr for NULL.
+    const uint8_t* Cell(uint32_t id, size_t col) const;
+    const uint8_t* PackedCell(const uint8_t* row, size_t col) const;
+    Cursor& CursorOf(const uint8_t* row) const;
+    size_t CellLength(const uint8_t* p, size_t col) const;
+    std::string_view TextOfCell(const uint8_t* p, size_t col) const;
+    uint8_t* PutText(uint8_t* p, size_t col, const char* text, size_t n);
+
+    OpenRow& Open(uint32_t id);
+    OpenRow& TakeSlot();
+    void Seal(OpenRow& r);
+    void SetCell(uint32_t id, size_t col, const uint8_t* bytes, size_t n);
+    void InvalidateCursors() const;
     void Materialize();
     void MoveGap(size_t pos);
 
+    static constexpr unsigned kLocBits = 12;
+    static constexpr uint32_t kLocMask = (uint32_t(1) << kLocBits) - 1;
+    static constexpr size_t kOpenSlots = 4;
+    static constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+
     std::vector<TColumnDef> cols_;
-    size_t rowSize_ = 1;
+    std::vector<CellCode> codes_;
+    std::vector<TTextDictionary> dicts_;  // per column, text columns only used
     size_t nullBytes_ = 0;
-    unsigned blockShift_ = 0;
-    uint32_t blockMask_ = 0;
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    size_t maxRowBytes_ = 0;  // of a fetched message's cells
+
+    // Row id -> location of its packed bytes or its open slot.
+    std::vector<std::unique_ptr<uint64_t[]>> locBlocks_;
     uint32_t stored_ = 0;  // rows in storage
 
-    // Text arena.
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    // Packed rows.
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
     size_t chunkUsed_ = 0;
-    std::vector<std::unique_ptr<char[]>> bigTexts_;
+    size_t chunkBytes_ = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> bigRows_;
     size_t bigBytes_ = 0;
+    std::vector<uint64_t> keyLocs_;  // key rows by number
+    Cells key_;                      // the current key row
+    bool haveKey_ = false;
+    Cells row_;                      // the row being packed
+    std::vector<uint8_t> packed_;
+
+    std::array<OpenRow, kOpenSlots> open_;
+    uint64_t useClock_ = 0;
+    mutable std::array<Cursor, 4> cursors_;
+    mutable unsigned nextCursor_ = 0;
 
     // Visible order: identity until the first insertion out of sequence.
     bool identity_ = true;
