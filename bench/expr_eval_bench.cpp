@@ -1,6 +1,9 @@
 // Evaluation speed of a reference line template: ten variables of a result
 // (texts, decimals, a date printed with %D) and two functions, over 100,000
-// in-memory rows, against hand-written C++ that builds the same line.
+// rows of a result set, against hand-written C++ that builds the same line.
+// The variables resolve as in an export: through the export variable
+// dictionary, bound to the columns of an open query (a scratch database on the
+// embedded engine); the hand-written line reads the same query's fields.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -10,6 +13,8 @@
 
 #include "infra/format.h"
 #include "pattern/expr/expression_engine.h"
+#include "pattern/variable_dictionary.h"
+#include "support/scratch_db.h"
 
 namespace {
 
@@ -23,48 +28,32 @@ const char* const kTemplate =
 
 const char* const kNames[] = {"ДокНом", "ДатаДок", "КонтрПоставщикКод", "КонтрПоставщикНаименование", "Товар",
                               "ТоварКолВо", "ТоварЦенаЗакупки", "ТоварСуммаЗакупки", "Серия", "ОтделКод"};
+// The result set's columns the variables are bound to, in the same order.
+const char* const kColumns[] = {"DOCNO", "DOCDATE", "SUP_CODE", "SUP_NAME", "GOOD",
+                                "QTTY", "SPRICE", "SSUM", "SERIA", "DEP_CODE"};
 
-struct Table : VariableResolver {
-    std::vector<std::vector<Value>> rows;
-    size_t row = 0;
-
-    uint64_t Generation() const override { return 1; }
-    int Bind(std::string_view name) override {
-        for (int i = 0; i < 10; ++i)
-            if (name == kNames[i]) return i;
-        return kUnbound;
-    }
-    void Read(int handle, const Value&, Value& out) override { out = rows[row][handle]; }
-    bool ReadColumn(int handle, Value& out) override {
-        out = rows[row][handle];
-        return true;
-    }
-    int64_t RecordNumber() override { return static_cast<int64_t>(row + 1); }
-};
-
-Table MakeTable() {
-    Table t;
-    t.rows.reserve(kRows);
-    for (size_t i = 0; i < kRows; ++i) {
-        std::vector<Value> r;
-        r.reserve(10);
-        r.emplace_back(std::to_string(100000 + i / 7));
-        r.emplace_back(i % 50 == 0 ? Value() : Value(EncodeDate(2024, 1 + i % 12, 1 + i % 28)));
-        r.emplace_back("P" + std::to_string(i % 300));
-        r.emplace_back("ООО Фармпоставка №" + std::to_string(i % 300));
-        r.emplace_back(i % 10 == 0 ? "Аспирин; таблетки 500мг" : "Парацетамол таблетки 200мг №10");
-        r.emplace_back(Decimal{static_cast<int64_t>(1 + i % 40) * 1000, 3});
-        r.emplace_back(Decimal{static_cast<int64_t>(12345 + i % 1000), 2});
-        r.emplace_back(Decimal{static_cast<int64_t>((12345 + i % 1000) * (1 + i % 40)), 2});
-        r.emplace_back(i % 3 == 0 ? Value() : Value("SER" + std::to_string(i % 97)));
-        r.emplace_back(std::to_string(1 + i % 25));
-        t.rows.push_back(std::move(r));
-    }
-    return t;
+// The rows of the result set.
+std::vector<Value> SourceRow(size_t i) {
+    std::vector<Value> r;
+    r.reserve(10);
+    r.emplace_back(std::to_string(100000 + i / 7));
+    r.emplace_back(i % 50 == 0 ? Value() : Value(EncodeDate(2024, 1 + i % 12, 1 + i % 28)));
+    r.emplace_back("P" + std::to_string(i % 300));
+    r.emplace_back("ООО Фармпоставка №" + std::to_string(i % 300));
+    r.emplace_back(i % 10 == 0 ? "Аспирин; таблетки 500мг" : "Парацетамол таблетки 200мг №10");
+    r.emplace_back(Decimal{static_cast<int64_t>(1 + i % 40) * 1000, 3});
+    r.emplace_back(Decimal{static_cast<int64_t>(12345 + i % 1000), 2});
+    r.emplace_back(Decimal{static_cast<int64_t>((12345 + i % 1000) * (1 + i % 40)), 2});
+    r.emplace_back(i % 3 == 0 ? Value() : Value("SER" + std::to_string(i % 97)));
+    r.emplace_back(std::to_string(1 + i % 25));
+    return r;
 }
 
-// The same line, written by hand with the same conversions.
-void HandLine(const std::vector<Value>& r, std::string& out) {
+// The same line, written by hand with the same conversions, from the fields
+// of the query's current row (columns 1..10; column 0 is the row id).
+void HandLine(TIBCQueryEx& q, std::string& out) {
+    Value r[10];
+    for (size_t i = 0; i < 10; ++i) r[i] = q.Fields(i + 1).AsValue();
     out.clear();
     out += r[0].text();
     out += ';';
@@ -88,11 +77,38 @@ void HandLine(const std::vector<Value>& r, std::string& out) {
 }
 
 struct Setup {
-    Table table = MakeTable();
+    bench::ScratchDb scratch{"expr"};
+    TIBCQueryEx qr{&scratch.db};
+    TExportVariables vars;
     ExpressionEngine engine;
+
     Setup() {
-        for (const char* n : kNames) engine.AddVariable(n, VarType::Variant, Value());
-        engine.SetResolver(&table);
+        scratch.Exec(
+            "create table RESULT_ROWS (ID integer not null primary key, DOCNO varchar(20), DOCDATE date, "
+            "SUP_CODE varchar(10), SUP_NAME varchar(60), GOOD varchar(60), QTTY numeric(15,3), "
+            "SPRICE numeric(15,2), SSUM numeric(18,2), SERIA varchar(20), DEP_CODE varchar(5))");
+        {
+            TIBCQueryEx ins(&scratch.db);
+            ins.SetTransaction(&scratch.wr);
+            ins.SetAutoCommit(false);
+            ins.SetSQL("insert into RESULT_ROWS values (:ID, :DOCNO, :DOCDATE, :SUP_CODE, :SUP_NAME, :GOOD, :QTTY, "
+                       ":SPRICE, :SSUM, :SERIA, :DEP_CODE)");
+            for (size_t i = 0; i < kRows; ++i) {
+                std::vector<Value> r = SourceRow(i);
+                r.insert(r.begin(), Value(static_cast<int64_t>(i)));
+                ins.ExecWP(r);
+            }
+            scratch.wr.Commit();
+        }
+        qr.SetSQL("select ID, DOCNO, DOCDATE, SUP_CODE, SUP_NAME, GOOD, QTTY, SPRICE, SSUM, SERIA, DEP_CODE "
+                  "from RESULT_ROWS order by ID");
+        qr.Open();
+        for (size_t i = 0; i < 10; ++i) {
+            vars.SetBinding(kNames[i], kColumns[i]);
+            engine.AddVariable(kNames[i], VarType::Variant, Value());
+        }
+        vars.SetQrData(&qr);
+        engine.SetResolver(&vars);
     }
 };
 
@@ -106,12 +122,11 @@ double SecondsFor(bool interpreted) {
     std::string line;
     size_t total = 0;
     std::clock_t t0 = std::clock();  // processor time: the machine may be shared
-    for (size_t i = 0; i < kRows; ++i) {
-        s.table.row = i;
+    for (s.qr.First(); !s.qr.Eof(); s.qr.Next()) {
         if (interpreted) {
             total += s.engine.ParseExpression(kTemplate).size();
         } else {
-            HandLine(s.table.rows[i], line);
+            HandLine(s.qr, line);
             total += line.size();
         }
     }
@@ -120,12 +135,18 @@ double SecondsFor(bool interpreted) {
     return static_cast<double>(t1 - t0) / CLOCKS_PER_SEC;
 }
 
+// Moves to the next row, from the first again after the last.
+void Advance(TIBCQueryEx& q) {
+    q.Next();
+    if (q.Eof()) q.First();
+}
+
 void BM_TemplateInterpreted(benchmark::State& state) {
     Setup& s = Shared();
-    size_t i = 0;
+    s.qr.First();
     for (auto _ : state) {
-        s.table.row = i++ % kRows;
         benchmark::DoNotOptimize(s.engine.ParseExpression(kTemplate));
+        Advance(s.qr);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -134,10 +155,11 @@ BENCHMARK(BM_TemplateInterpreted);
 void BM_TemplateHandWritten(benchmark::State& state) {
     Setup& s = Shared();
     std::string line;
-    size_t i = 0;
+    s.qr.First();
     for (auto _ : state) {
-        HandLine(s.table.rows[i++ % kRows], line);
+        HandLine(s.qr, line);
         benchmark::DoNotOptimize(line);
+        Advance(s.qr);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -147,21 +169,26 @@ BENCHMARK(BM_TemplateHandWritten);
 
 int main(int argc, char** argv) {
     Setup& s = Shared();
+    if (s.qr.RecordCount() != kRows) {
+        std::fprintf(stderr, "the result set holds %zu rows, not %zu\n", s.qr.RecordCount(), kRows);
+        return 1;
+    }
     // The interpreter must build exactly the hand-written line.
     std::string hand;
-    for (size_t i = 0; i < 1000; ++i) {
-        s.table.row = i;
-        HandLine(s.table.rows[i], hand);
+    size_t checked = 0;
+    for (s.qr.First(); !s.qr.Eof() && checked < 1000; s.qr.Next(), ++checked) {
+        HandLine(s.qr, hand);
         std::string got = s.engine.ParseExpression(kTemplate);
         if (got != hand) {
-            std::fprintf(stderr, "row %zu differs:\n  %s\n  %s\n", i, got.c_str(), hand.c_str());
+            std::fprintf(stderr, "row %zu differs:\n  %s\n  %s\n", checked, got.c_str(), hand.c_str());
             return 1;
         }
     }
     double best[2] = {1e9, 1e9};
     for (int pass = 0; pass < 3; ++pass)
         for (int k = 0; k < 2; ++k) best[k] = std::min(best[k], SecondsFor(k == 0));
-    std::printf("line template over %zu rows: interpreted %.0f evaluations/s, hand-written %.0f lines/s, ratio %.2f\n",
+    std::printf("line template over %zu rows of a result set, variables through the export dictionary: "
+                "interpreted %.0f evaluations/s, hand-written %.0f lines/s, ratio %.2f\n",
                 kRows, kRows / best[0], kRows / best[1], best[0] / best[1]);
     std::printf("goal: at least 1000000 evaluations/s and a ratio of at most 5\n");
 

@@ -1,14 +1,18 @@
 // A whole nightly run of the built Ledgrix: a pattern-driven TXT export of a
 // month of a generated chain, ten operations under item detail with a
-// ten-field line template, every department in one file. Measured: the
-// process's wall time and peak memory (bytes per exported row: the file is
-// built in memory and written at the end), against the same final statements
-// fetched by a bare OO API loop in this process. The statements are built
-// here from the same pattern the way the run builds them, and the run's row
-// count ("Отобрано записей") must equal the bare loop's.
+// ten-field line template, every department whose goods reports cover the
+// month in one file, the goods reports checked as the demo patterns check them
+// (checked, staleness ignored). Measured: the process's wall time and peak
+// memory (bytes per exported row: the file is built in memory and written at
+// the end), against the same final statements fetched by a bare OO API loop in
+// this process. The statements are built here from the same pattern the way
+// the run builds them, and the run's row count ("Отобрано записей") must equal
+// the bare loop's. The two sides run in turn several times (the page cache and
+// a busy machine treat both alike); the medians are reported.
 //
 //   bench_txt_export_process_bench  LGX_BENCH_HOSTDB  a generated database (copied; the copy is used)
 //                                   LGX_BENCH_SCALE   else one is generated (default 2)
+//                                   LGX_BENCH_RUNS    runs of each side (default 5)
 //                                   LGX_BENCH_KEEP    keep the run's folder (file, log) when set
 #include <fcntl.h>
 #include <spawn.h>
@@ -55,7 +59,7 @@ std::string PatternXml(const std::string& deps) {
         "формат\" FILENAME=\"zamer_[НачальнаяДата%Dyyyymmdd].txt\">\n"
         "<Настройки ИнтервалРасчетаТО=\"0\" ДорассчитатьНедостающиеТО=\"Нет\" ПересчитатьВсеТОзаПериод=\"Нет\" "
         "НеПроверятьПривязки=\"Нет\" ОтдФайлНаОтдел=\"Нет\" ДопИнфоПоДокументам=\"Да\" НоменклатураТО=\"Да\" "
-        "НеПроверятьТО=\"Да\"/>\n<ОбъектыВыгрузки>\n";
+        "НеПроверятьТО=\"Нет\" ИгнорироватьНеактуальностьТО=\"Да\"/>\n<ОбъектыВыгрузки>\n";
     const char* types[] = {"1", "3", "11", "13", "20", "16", "6", "12", "40", "40"};
     for (int i = 0; i < 10; ++i) {
         xml += "<Операция" + std::to_string(i) + " OBJID=\"" + std::to_string(i) + "\" DOCTYPE=\"" + types[i] +
@@ -189,12 +193,32 @@ long LoggedRows(const fs::path& logDir) {
     return rows;
 }
 
+// The departments whose goods reports reach the end of March: a run that
+// checks the reports stops at a department without them.
+std::string DepartmentsWithReports(const fs::path& db) {
+    bench::BenchConnection c(db.string());
+    TIBCQueryEx q(&c.db);
+    q.SetSQL("select D.DEP_ID from DEPARTMENT D where exists (select 1 from TOV_REPORTS R "
+             "where R.DEP_ID = D.DEP_ID and R.END_DATE >= :E) order by D.DEP_ID");
+    q.ParamByName("E").SetAsDate(EncodeDate(2024, 3, 31));
+    std::string deps;
+    for (q.Open(); !q.Eof(); q.Next()) deps += (deps.empty() ? "" : ",") + q.Fields(0).AsString();
+    q.Close();
+    return deps;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 int Run(const fs::path& dir) {
     for (const char* sub : {"app", "out", "data", "tmp"}) fs::create_directories(dir / sub);
     int rc = 0;
     // The run writes to the database (the pattern, its own records): a copy is used.
     const fs::path db = bench::BenchHostDb(dir, true);
-    const std::string deps = bench::BenchConnection(db.string()).AllDepartments();
+    const std::string deps = DepartmentsWithReports(db);
     const std::string pattern = PatternXml(deps);
     // The pattern is stored under its file's name.
     const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");
@@ -211,43 +235,70 @@ int Run(const fs::path& dir) {
     ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);
     if (load.exitCode != 0) throw std::runtime_error("pattern import failed: " + Read(dir / "out.txt"));
 
-    std::printf("whole run of Ledgrix: %zu departments, March 2024, ten operations, item detail, "
-                "ten-field line template\n",
-                bench::DepartmentCount(deps));
-    const ChildRun run = Spawn(dir, exe, {}, env);
-    const long rows = LoggedRows(dir / "data/ZRV/Ledgrix/Log");
+    const char* runsEnv = std::getenv("LGX_BENCH_RUNS");
+    const int runs = std::max(1, runsEnv && *runsEnv ? std::atoi(runsEnv) : 5);
+    std::printf("whole run of Ledgrix: %zu departments (those with goods reports to 31.03), March 2024, "
+                "ten operations, item detail, ten-field line template, goods reports checked; "
+                "%d runs of each side in turn\n",
+                bench::DepartmentCount(deps), runs);
+    const fs::path logDir = dir / "data/ZRV/Ledgrix/Log";
+    std::vector<double> walls, cpus, rss, bares, ratios;
+    long rows = 0;
     uintmax_t fileSize = 0;
-    long lines = 0;
-    std::string head;
-    for (const auto& e : fs::directory_iterator(dir / "out")) {
-        fileSize += fs::file_size(e.path());
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string line;
-        for (; std::getline(in, line); ++lines)
-            if (lines < 4) head += "    " + CodePageToUtf8(line, CodePage::Ansi1251) + "\n";
+    for (int k = 0; k < runs; ++k) {
+        // Each run starts from an empty output folder and log.
+        std::error_code ec;
+        fs::remove_all(dir / "out", ec);
+        fs::create_directories(dir / "out");
+        fs::remove_all(logDir, ec);
+        const ChildRun run = Spawn(dir, exe, {}, env);
+        rows = fs::exists(logDir) ? LoggedRows(logDir) : -1;
+        fileSize = 0;
+        long lines = 0;
+        std::string head;
+        for (const auto& e : fs::directory_iterator(dir / "out")) {
+            fileSize += fs::file_size(e.path());
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string line;
+            for (; std::getline(in, line); ++lines)
+                if (lines < 4) head += "    " + CodePageToUtf8(line, CodePage::Ansi1251) + "\n";
+        }
+        if (run.exitCode != 0 || rows <= 0) {
+            std::string log;
+            if (fs::exists(logDir))
+                for (const auto& e : fs::directory_iterator(logDir)) log += Read(e.path());
+            throw std::runtime_error("the export failed (exit code " + std::to_string(run.exitCode) + "):\n" +
+                                     Read(dir / "out.txt") + log);
+        }
+        if (k == 0)
+            std::printf("  file: %ld lines (%s: a line per row, header and footer), begins:\n%s", lines,
+                        lines == rows + 2 ? "right" : "WRONG", head.c_str());
+        if (lines != rows + 2) rc = 1;
+        const bench::BareFetchResult bare = BareFetchOfTheRun(db, pattern);
+        if (long(bare.rows) != rows) {
+            std::printf("  bare fetch: %zu rows, DIFFERENT FROM the run's %ld\n", bare.rows, rows);
+            rc = 1;
+        }
+        const double bareSeconds = bare.seconds + bare.prepareSeconds;
+        std::printf("  run %d: process %.2f s wall (%.2f s CPU, peak %.1f MB), bare fetch %.2f s "
+                    "(prepare %.2f s), ratio %.2f\n",
+                    k + 1, run.wall, run.cpu, run.maxRssKb / 1024.0, bareSeconds, bare.prepareSeconds,
+                    run.wall / bareSeconds);
+        walls.push_back(run.wall);
+        cpus.push_back(run.cpu);
+        rss.push_back(double(run.maxRssKb));
+        bares.push_back(bareSeconds);
+        ratios.push_back(run.wall / bareSeconds);
     }
-    if (run.exitCode != 0 || rows <= 0) {
-        std::string log;
-        for (const auto& e : fs::directory_iterator(dir / "data/ZRV/Ledgrix/Log")) log += Read(e.path());
-        throw std::runtime_error("the export failed (exit code " + std::to_string(run.exitCode) + "):\n" +
-                                 Read(dir / "out.txt") + log);
-    }
-
-    std::printf("  file: %ld lines (%s: a line per row, header and footer), begins:\n%s", lines,
-                lines == rows + 2 ? "right" : "WRONG", head.c_str());
-    if (lines != rows + 2) rc = 1;
-    const bench::BareFetchResult bare = BareFetchOfTheRun(db, pattern);
-    std::printf("  process: %ld rows in %.2f s wall (%.2f s CPU), %.0f rows/s; file %.1f MB (%.1f bytes/row)\n",
-                rows, run.wall, run.cpu, rows / run.wall, fileSize / 1048576.0, double(fileSize) / rows);
-    std::printf("  peak memory of the process: %.1f MB (%.0f bytes/row)\n", run.maxRssKb / 1024.0,
-                run.maxRssKb * 1024.0 / rows);
-    std::printf("  bare fetch of the run's statements: %zu rows (%s the run's), prepare %.2f s, fetch %.2f s, "
-                "%.0f rows/s\n",
-                bare.rows, long(bare.rows) == rows ? "equal to" : "DIFFERENT FROM", bare.prepareSeconds,
-                bare.seconds, bare.rows / bare.seconds);
-    std::printf("  whole process / bare fetch: %.2f (goal <= 1.5)\n",
-                run.wall / (bare.seconds + bare.prepareSeconds));
-    if (long(bare.rows) != rows) rc = 1;
+    const double wall = Median(walls), bare = Median(bares);
+    std::printf("  median process: %ld rows in %.2f s wall (%.2f s CPU), %.0f rows/s; file %.1f MB (%.1f bytes/row)\n",
+                rows, wall, Median(cpus), rows / wall, fileSize / 1048576.0, double(fileSize) / rows);
+    std::printf("  median peak memory of the process: %.1f MB (%.0f bytes/row)\n", Median(rss) / 1024.0,
+                Median(rss) * 1024.0 / rows);
+    std::printf("  median bare fetch of the run's statements: %.2f s, %.0f rows/s\n", bare, rows / bare);
+    std::printf("  whole process / bare fetch: median of the runs' ratios %.2f, ratio of the medians %.2f "
+                "(goal <= 1.5)\n",
+                Median(ratios), wall / bare);
     return rc;
 }
 
