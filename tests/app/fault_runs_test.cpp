@@ -75,6 +75,7 @@ TEST_F(FaultRunTest, KilledOrOnAFullDiskTheExportKeepsThePreviousFile) {
     Exec("update PARTNERS set INN = '7700000000' where INN is null or INN = ''");
     SmallDisk disk(out(), "8m");
     std::string fullDiskSkipped;
+    std::vector<std::string> killedBeforeRename;
     if (!disk.Mounted()) fullDiskSkipped = "no tmpfs could be mounted (" + disk.Error() + "; needs root)";
 
     for (const auto& c : cases) {
@@ -110,8 +111,15 @@ TEST_F(FaultRunTest, KilledOrOnAFullDiskTheExportKeepsThePreviousFile) {
             if (kill.killed && !kill.targetReplaced) break;  // else the kill came after the rename
         }
         ASSERT_TRUE(kill.killed) << LogText();
-        EXPECT_EQ(ReadFileText(target), "the previous file");
-        EXPECT_EQ(Status(), "состояние до прогона");
+        if (kill.targetReplaced) {
+            // A small file can be renamed into place before the kill lands:
+            // then it is the whole new file, never a part of it.
+            EXPECT_EQ(ReadFileText(target), good);
+        } else {
+            killedBeforeRename.push_back(c.what);
+            EXPECT_EQ(ReadFileText(target), "the previous file");
+            EXPECT_EQ(Status(), "состояние до прогона");
+        }
 
         // The next run of the same export clears what the killed one left.
         ASSERT_EQ(Run(""), 0);
@@ -119,6 +127,9 @@ TEST_F(FaultRunTest, KilledOrOnAFullDiskTheExportKeepsThePreviousFile) {
         EXPECT_EQ(ReadFileText(target), good);
         EXPECT_TRUE(HiddenFiles(out()).empty()) << "left: " << kill.temp;
     }
+    // The kill must have caught at least one export mid-write, or the test
+    // showed nothing about a killed run.
+    EXPECT_FALSE(killedBeforeRename.empty()) << "every kill came after the rename";
     if (!fullDiskSkipped.empty()) GTEST_SKIP() << "full disk not tried: " << fullDiskSkipped;
 }
 
