@@ -10,8 +10,29 @@
 
 namespace hostdb {
 
-// Generated data covers March 2024; goods reports are 10-day intervals aligned to it.
-constexpr int kYear = 2024, kMonth = 3, kDays = 31;
+// Generated data ends with March 2024 (by default it is that month alone); goods reports
+// are 10-day intervals aligned to each month: days 1-10, 11-20, 21 to the month's end.
+constexpr int kYear = 2024, kMonth = 3;
+
+struct Month {
+    int year, month, days;
+};
+
+inline int DaysInMonth(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// The `count` consecutive months that end with the given one, oldest first.
+inline std::vector<Month> MonthsEndingWith(int year, int month, int count) {
+    std::vector<Month> out(size_t(count > 0 ? count : 0));
+    for (int i = count - 1; i >= 0; --i) {
+        out[size_t(i)] = Month{year, month, DaysInMonth(year, month)};
+        if (--month == 0) month = 12, --year;
+    }
+    return out;
+}
 
 struct Good {
     int medId;
@@ -43,6 +64,7 @@ struct Department {
 };
 
 struct Chain {
+    std::vector<Month> months;      // the generated months, oldest first
     std::vector<Department> deps;
     std::vector<int> suppliers;     // PARTNER_ID
     std::vector<int> clients;       // PARTNER_ID of wholesale clients
@@ -68,14 +90,21 @@ inline int GeneratedId(int i) {
 
 void GenerateReference(GenContext& g, Chain& c);
 void GenerateDocuments(GenContext& g, Chain& c);
-// Calculates the goods reports of March, then leaves some departments with a stale or
-// a missing report (which ones is in the generator's description in main.cpp).
+// Calculates the goods reports of every generated month, then leaves some departments
+// with a stale or a missing report in the last month (which ones is in the generator's
+// description in main.cpp).
 void GenerateReports(GenContext& g, Chain& c);
 // Recomputes the selectivity of every user index from the rows now present.
 void RefreshIndexStatistics(GenContext& g);
+// Deactivates the active indexes that enforce no constraint and no uniqueness, so that a
+// bulk load does not update them row by row; returns their names for ActivateIndexes,
+// which builds each of them again in one pass. The attachment must hold no prepared
+// statement of their tables when ActivateIndexes runs.
+std::vector<std::string> DeactivatePlainIndexes(GenContext& g);
+void ActivateIndexes(GenContext& g, const std::vector<std::string>& names);
 
-// Departments whose last report of March is not calculated, and those whose second
-// report goes out of date through a late document.
+// Departments whose last report of the last month is not calculated, and those whose
+// second report of that month goes out of date through a late document.
 inline bool HasMissingReport(int depId) { return depId % 5 == 3; }
 inline bool HasStaleReport(int depId) { return depId % 4 == 2; }
 

@@ -37,11 +37,12 @@ void Inserter::Row(const std::vector<lgx::Value>& values) {
     ++count_;
 }
 
-GenContext::GenContext(const std::string& path, int scale_, uint64_t seed)
+GenContext::GenContext(const std::string& path, int scale_, uint64_t seed, int cachePages)
     : tr(&db, lgx::TIsolation::Snapshot), rng(seed), scale(scale_) {
     db.SetServer(lgx::TDbConnection::kEmbedded);
     db.SetDatabase(path);
     db.SetUsername("SYSDBA");
+    db.SetPageBuffers(cachePages);
     db.SetDefaultTransaction(&tr);
     db.Open();
 }
@@ -79,6 +80,17 @@ void GenContext::Reconnect() {
     Commit();
     db.Close();
     db.Open();
+}
+
+int64_t GenContext::CachePages() {
+    lgx::TIBCQueryEx q(&db, "qrCache");
+    q.SetTransaction(&tr);
+    q.SetSQL("select MON$PAGE_BUFFERS from MON$DATABASE");
+    q.Open();
+    const int64_t pages = q.Fields(0).AsInteger();
+    q.Close();
+    Commit();
+    return pages;
 }
 
 int64_t GenContext::RowsWritten() const {

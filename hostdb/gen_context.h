@@ -38,8 +38,14 @@ private:
     int64_t count_ = 0;
 };
 
+// Database cache of the generator's attachment by default, in pages (16 KB each: 1 GB).
+// The indexes of a chain's documents and lots take their rows in no useful order; once
+// they outgrow the cache each row costs page writes. Only this attachment asks for it:
+// the database keeps its default.
+constexpr int kCachePages = 65536;
+
 struct GenContext {
-    GenContext(const std::string& path, int scale, uint64_t seed);
+    GenContext(const std::string& path, int scale, uint64_t seed, int cachePages = kCachePages);
     ~GenContext();
 
     // Runs one statement (DDL or PSQL allowed) and commits.
@@ -49,6 +55,8 @@ struct GenContext {
     // Commits the rows written so far (every large step calls it).
     void Commit();
     int64_t RowsWritten() const;
+    // Pages of the database cache the engine gave this attachment's database.
+    int64_t CachePages();
     // Closes and reopens the attachment: procedures created by this attachment run
     // much faster in a fresh one.
     void Reconnect();

@@ -45,7 +45,7 @@ struct SaleLine {
 class DocWriter {
 public:
     DocWriter(GenContext& g, Chain& c)
-        : g_(g), c_(c),
+        : month(c.months.front()), g_(g), c_(c),
           docs_(g.Ins("DOCS", {"DOC_ID", "DOCTYPE", "SUBTYPE", "DOCNO", "DOCDATE", "DEP_ID",
                                "PARTNER_ID", "REF_ID", "STATUS", "CLOSEDATE", "LOGDATE", "USER_ID",
                                "INVOICE_NUM", "INVOICE_DATE"})),
@@ -60,14 +60,17 @@ public:
           bills_(g.Ins("BILLS", {"DOC_ID", "SMEN_ID", "BILLNO", "PAYMENT", "SALETYPE", "CACHE_PAY",
                                  "E_PAY", "AVANS_PAY", "RESERV_ID"})) {}
 
+    // A date of the month being written, with an optional time of day in minutes.
+    lgx::DateTime On(int day, int minutes = 0) const { return CivilDate(month.year, month.month, day, minutes); }
+
     int64_t Doc(Department& d, int type, Value subtype, int day, Value partner, Value ref,
                 int status = 2, Value docno = Value(), Value invNum = Value(), Value invDate = Value()) {
         int64_t id = c_.nextDocId++;
         if (docno.isNull()) docno = Value(std::to_string(++d.docNo));
         int minute = 8 * 60 + int(g_.rng.Range(0, 12 * 60));
-        docs_.Row({id, type, subtype, docno, CivilDate(kYear, kMonth, day), d.depId, partner, ref,
-                   status, status == 2 ? Value(CivilDate(kYear, kMonth, day, minute)) : Value(),
-                   CivilDate(kYear, kMonth, day, minute - 5), d.cashiers[0], invNum, invDate});
+        docs_.Row({id, type, subtype, docno, On(day), d.depId, partner, ref,
+                   status, status == 2 ? Value(On(day, minute)) : Value(),
+                   On(day, minute - 5), d.cashiers[0], invNum, invDate});
         return id;
     }
 
@@ -141,7 +144,7 @@ public:
         if (subtype == 40 && g_.rng.Percent(3)) {
             int rid = c_.nextReservId++;
             g_.Ins("RESERVES", {"RESERV_ID", "RESERV_NO", "RESERV_DATE", "ISASNA"})
-                .Row({rid, "Р-" + std::to_string(rid), CivilDate(kYear, kMonth, day), rid % 2});
+                .Row({rid, "Р-" + std::to_string(rid), On(day), rid % 2});
             reserv = Value(rid);
         }
         bills_.Row({id, smen, d.billNo, payment, saletype, Money(cash), Money(card), Money(avans), reserv});
@@ -161,6 +164,7 @@ public:
         return id;
     }
 
+    Month month;
     GenContext& g_;
     Chain& c_;
     Inserter& docs_;
@@ -214,14 +218,17 @@ void GenerateDocuments(GenContext& g, Chain& c) {
     std::vector<std::vector<SaleLine>> recentSales(c.deps.size());
     std::vector<int64_t> wholesaleDoc(c.deps.size(), 0);
     std::vector<PendingCard> cards;
+    // Per department, the cards it sold that are not used yet (indexes into cards, in
+    // the order of sale): a receipt looks only at its own department's cards.
+    std::vector<std::vector<size_t>> unusedCards(c.deps.size());
     const int wo[] = {301, 312, 313, 314, 310, 319};
 
     auto supplierReceipt = [&](Department& d, int day, int subtype, int lines, int maxPacks) {
         int sup = rng.Pick(c.suppliers);
         std::string inv = "Н-" + std::to_string(c.nextDocId);
-        auto invDate = CivilDate(kYear, kMonth, std::max(1, day - 1));
+        auto invDate = w.On(std::max(1, day - 1));
         int64_t id = w.Doc(d, 1, subtype ? Value(subtype) : Value(), day, sup, Value(), 2, Value(), inv, invDate);
-        parties.Row({id, sup, d.depId, std::to_string(d.docNo), CivilDate(kYear, kMonth, day), inv, invDate,
+        parties.Row({id, sup, d.depId, std::to_string(d.docNo), w.On(day), inv, invDate,
                      "СФ-" + std::to_string(id), invDate, int(1 + id % 6)});
         options.Row({id, id % 4 == 0 ? Value("Поставка по заявке") : Value(), int(id % 1000), 1, 0, Null{}, Null{}});
         int64_t total = 0;
@@ -232,22 +239,32 @@ void GenerateDocuments(GenContext& g, Chain& c) {
             total += s.ssum + s.sndssum;
             d.lots.push_back(l);
         }
-        payments.Row({id, CivilDate(kYear, kMonth, day) , id % 3 ? Value(CivilDate(kYear, kMonth, std::min(kDays, day + 5))) : Value(),
+        payments.Row({id, w.On(day) , id % 3 ? Value(w.On(std::min(w.month.days, day + 5))) : Value(),
                       Money(total)});
     };
 
-    for (int day = 1; day <= kDays; ++day) {
+    int daysBefore = 0;  // days of the months already written
+    for (size_t mi = 0; mi < c.months.size(); ++mi) {
+      w.month = c.months[mi];
+      if (mi > 0) {
+          // Sold-out lots leave the pool the month picks from (they stay in the
+          // database); the recent sales point into the pool, so they start afresh.
+          for (auto& d : c.deps) std::erase_if(d.lots, [](const Lot& l) { return l.stock <= 0; });
+          for (auto& rs : recentSales) rs.clear();
+      }
+      for (int day = 1; day <= w.month.days; ++day) {
+        const int shiftNo = daysBefore + day;  // shifts are numbered on through the months
         for (size_t di = 0; di < c.deps.size(); ++di) {
             Department& d = c.deps[di];
-            if (day == 1) supplierReceipt(d, day, 101, 40, 60);
+            if (day == 1 && mi == 0) supplierReceipt(d, day, 101, 40, 60);
             if (rng.Percent(80)) supplierReceipt(d, day, 0, int(rng.Range(4, 10)), 30);
 
             // Shifts of the day, one per register.
             std::vector<int> smen;
             for (size_t k = 0; k < d.kkms.size(); ++k) {
                 int id = c.nextSmenId++;
-                smens.Row({id, d.kkms[k], day, CivilDate(kYear, kMonth, day, 8 * 60),
-                           CivilDate(kYear, kMonth, day, 21 * 60), Null{}, Money(500000), "Кассир " + std::to_string(d.cashiers[k])});
+                smens.Row({id, d.kkms[k], shiftNo, w.On(day, 8 * 60),
+                           w.On(day, 21 * 60), Null{}, Money(500000), "Кассир " + std::to_string(d.cashiers[k])});
                 smen.push_back(id);
             }
 
@@ -271,9 +288,11 @@ void GenerateDocuments(GenContext& g, Chain& c) {
                 size_t k = size_t(rng.Next() % smen.size());
                 int64_t avans = 0;
                 PendingCard* card = nullptr;
-                for (auto& pc : cards)
-                    if (pc.dep == d.depId && pc.saleId && rng.Percent(40)) {
-                        card = &pc;
+                auto& open = unusedCards[di];
+                for (auto it = open.begin(); it != open.end(); ++it)
+                    if (rng.Percent(40)) {
+                        card = &cards[*it];
+                        open.erase(it);
                         break;
                     }
                 if (card) payment = 8, avans = card->nominal;
@@ -282,7 +301,7 @@ void GenerateDocuments(GenContext& g, Chain& c) {
                 if (card) {
                     int64_t paid = std::min(card->nominal, total);
                     gifts.Row({card->num, card->iid, Money(card->nominal), card->saleId, card->saleDate, id,
-                               CivilDate(kYear, kMonth, day, 10 * 60 + r), Money(paid)});
+                               w.On(day, 10 * 60 + r), Money(paid)});
                     card->saleId = 0;
                 }
                 if (rng.Percent(1)) {
@@ -310,8 +329,9 @@ void GenerateDocuments(GenContext& g, Chain& c) {
                 d.lots.push_back(gl);
                 Lot* l = &d.lots.back();
                 int64_t id = w.Receipt(d, day, 47, smen[0], rng.Percent(50) ? 1 : 2, 1, {{l, 1, 0}}, 0, Value());
+                unusedCards[di].push_back(cards.size());
                 cards.push_back({"GC-" + std::to_string(100000 + c.giftCardNo++), gl.iid, gd.sprice, id,
-                                 d.depId, CivilDate(kYear, kMonth, day, 12 * 60)});
+                                 d.depId, w.On(day, 12 * 60)});
             }
             if (day == 28) {
                 const Good& gd = c.goods[size_t(c.giftGoods[0])];
@@ -370,7 +390,7 @@ void GenerateDocuments(GenContext& g, Chain& c) {
                     int64_t id = w.Doc(d, 11, Value(111 + int(rng.Range(0, 2))), day,
                                        l->supplier, Value(l->partId));
                     options.Row({id, "Возврат по претензии", Null{}, 1, 0, "ВК-" + std::to_string(id),
-                                 CivilDate(kYear, kMonth, day)});
+                                 w.On(day)});
                     int64_t parts = std::max<int64_t>(1, l->stock / 2);
                     w.Item(id, 1, *l, parts, -1);
                     l->stock -= parts;
@@ -415,8 +435,8 @@ void GenerateDocuments(GenContext& g, Chain& c) {
             if (d.depId % 2 == 1 && (day == 8 || day == 22)) {
                 size_t ci = size_t(rng.Next() % c.clients.size());
                 int64_t id = w.Doc(d, 16, Value(), day, c.clients[ci], Value());
-                opt.Row({id, c.contracts[ci], CivilDate(kYear, kMonth, day, 14 * 60), "СФ-О" + std::to_string(id),
-                         CivilDate(kYear, kMonth, day), "г. Москва, ул. Больничная, д. 1", 0, "А123ВС77",
+                opt.Row({id, c.contracts[ci], w.On(day, 14 * 60), "СФ-О" + std::to_string(id),
+                         w.On(day), "г. Москва, ул. Больничная, д. 1", 0, "А123ВС77",
                          "Водителев В.В.", "+7 495 000-00-00", "Заведующая", "Аптекарева А.А."});
                 for (int i = 1; i <= 3; ++i) {
                     Lot* l = PickLot(rng, d);
@@ -437,6 +457,8 @@ void GenerateDocuments(GenContext& g, Chain& c) {
             }
         }
         if (day % 3 == 0) g.Commit();
+      }
+      daysBefore += w.month.days;
     }
     for (auto& pc : cards)
         if (pc.saleId)

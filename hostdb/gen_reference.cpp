@@ -64,7 +64,7 @@ void GenerateReference(GenContext& g, Chain& c) {
     for (int i = 1; i <= depCount; ++i) {
         int d = GeneratedId(i), node = GeneratedId((i + 1) / 2), firm = i % firmCount + 1;
         std::string name = (d % 2 ? "Торговый зал " : "Рецептурный отдел ") + std::to_string(node);
-        deps.Row({d, name, node, firm, CivilDate(kYear, kMonth, 1), 1});
+        deps.Row({d, name, node, firm, CivilDate(c.months.front().year, c.months.front().month, 1), 1});
         partners.Row({d, name, Null{}, 1, d % 7 == 0 ? Value() : Value("О" + Num(d, 4)),
                        "77" + Num(10000000 + firm, 8), "7701" + Num(firm, 5), Null{}, Null{}, Null{},
                        Null{}, Null{}, Null{}});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_model.h"
 #include "hostdb_db.h"
 #include "support/temp_dir.h"
 
@@ -85,6 +86,94 @@ TEST(Generator, ChainHoldsEveryKindOfDocumentAndGap) {
     };
     for (const auto& c : cases) EXPECT_GT(std::stoll(db.Scalar(c.sql)), 0) << c.what;
     EXPECT_GT(std::stoll(db.Scalar("select count(*) from TOV_ITEMS")), 5000);
+}
+
+TEST(Generator, MonthsEndWithMarchAndCrossYears) {
+    struct Case {
+        int year, month, count;
+        std::vector<int> expected;  // year * 100 + month, then the days of each month
+    };
+    const Case cases[] = {
+        {2024, 3, 1, {202403, 31}},
+        {2024, 3, 2, {202402, 29, 202403, 31}},
+        {2024, 1, 3, {202311, 30, 202312, 31, 202401, 31}},
+        {2023, 3, 2, {202302, 28, 202303, 31}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> got;
+        for (const Month& m : MonthsEndingWith(c.year, c.month, c.count)) {
+            got.push_back(m.year * 100 + m.month);
+            got.push_back(m.days);
+        }
+        EXPECT_EQ(got, c.expected) << c.year << "-" << c.month << " x" << c.count;
+    }
+    const auto year = MonthsEndingWith(kYear, kMonth, 12);
+    ASSERT_EQ(year.size(), 12u);
+    EXPECT_EQ(year.front().year * 100 + year.front().month, 202304);
+}
+
+// Two months: documents and shifts in both, every department's reports following each
+// other from its start inventory on, February's closing balances opening March, and the
+// deliberate gaps in March only.
+TEST(Generator, TwoMonthsHoldDocumentsAndReportsOfBoth) {
+    lgx::test::TempDir dir;
+    Generate(dir / "two.fdb", 1, 1, 2);
+    Db db(dir / "two.fdb");
+    auto count = [&](const std::string& sql) { return std::stoll(db.Scalar(sql)); };
+    const std::string generated = "DEP_ID < 900";
+
+    struct Case {
+        const char* what;
+        std::string sql;
+    };
+    const std::vector<Case> positive = {
+        {"February documents", "select count(*) from DOCS where DOCDATE between '2024-02-01' and '2024-02-29'"},
+        {"March documents", "select count(*) from DOCS where DOCDATE between '2024-03-01' and '2024-03-31'"},
+        {"February receipt lines", "select count(*) from DOCITEM DI join DOCS D on D.DOC_ID = DI.DOC_ID "
+                                   "where D.DOCTYPE = 40 and D.DOCDATE < '2024-03-01'"},
+        {"gift cards sold in February and used in March",
+         "select count(*) from GIFT_CARDS where SALE_DATE < '2024-03-01' and PAY_DATE >= '2024-03-01'"},
+        {"February write-offs, repricing, inventories",
+         "select count(distinct DOCTYPE) - 2 from DOCS where DOCTYPE in (19, 12, 20) and DOCDATE < '2024-03-01'"},
+        {"shifts numbered on into March", "select count(*) from KM_SMEN where SMENNO = 60"},
+    };
+    for (const auto& c : positive) EXPECT_GT(count(c.sql), 0) << c.what;
+
+    const std::vector<Case> none = {
+        {"documents outside the two months",
+         "select count(*) from DOCS where DOCDATE < '2024-02-01' or DOCDATE > '2024-03-31'"},
+        {"start inventories after the first day",
+         "select count(*) from DOCS where DOCTYPE = 1 and SUBTYPE = 101 and DOCDATE <> '2024-02-01' and " + generated},
+        {"generated departments starting elsewhere",
+         "select count(*) from DEPARTMENT where INVENTDATE <> '2024-02-01' and " + generated},
+        {"February reports not calculated or missing",
+         "select count(*) from DEPARTMENT D where " + generated + " and 3 <> (select count(*) from TOV_REPORTS R "
+         "where R.DEP_ID = D.DEP_ID and R.END_DATE in ('2024-02-10', '2024-02-20', '2024-02-29') and R.STATUS = 1)"},
+        {"reports that do not follow the previous one",
+         "select count(*) from TOV_REPORTS R where R.START_DATE > '2024-02-01' and R." + generated + " and not exists (select 1 from "
+         "TOV_REPORTS P where P.DEP_ID = R.DEP_ID and P.END_DATE = R.START_DATE - 1)"},
+        {"reports of generated departments starting before their start inventory",
+         "select count(*) from TOV_REPORTS where START_DATE < '2024-02-01'"},
+        {"March openings that differ from February closings",
+         "select count(*) from TOV_REPORTS R join TOV_ITEMS O on O.REP_ID = R.REP_ID and O.SECTION = 0 "
+         "where R.START_DATE = '2024-03-01' and not exists (select 1 from TOV_REPORTS P join TOV_ITEMS C "
+         "on C.REP_ID = P.REP_ID and C.SECTION = 3 where P.DEP_ID = R.DEP_ID and P.END_DATE = '2024-02-29' "
+         "and C.NDS = O.NDS and C.SSUM = O.SSUM and C.RSUM = O.RSUM)"},
+        {"indexes left inactive after the load",
+         "select count(*) from RDB$INDICES where coalesce(RDB$INDEX_INACTIVE, 0) <> 0"},
+        {"gaps outside March",
+         "select count(*) from TOV_REPORTS where STATUS <> 1 and END_DATE < '2024-03-01'"},
+    };
+    for (const auto& c : none) EXPECT_EQ(count(c.sql), 0) << c.what;
+
+    // The gaps of the one-month database, in March: missing last reports and stale ones.
+    EXPECT_EQ(count("select count(*) from TOV_REPORTS where END_DATE = '2024-03-31' and mod(DEP_ID, 5) = 3 and " +
+                    generated),
+              0);
+    EXPECT_GT(count("select count(*) from TOV_REPORTS where STATUS = 0 and END_DATE = '2024-03-20'"), 0);
+    EXPECT_GT(count("select count(*) from TOV_ITEMS TI join TOV_REPORTS R on R.REP_ID = TI.REP_ID "
+                    "where R.START_DATE = '2024-03-01' and TI.SECTION = 0 and TI.RSUM > 0"),
+              0);
 }
 
 }  // namespace

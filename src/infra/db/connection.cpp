@@ -55,7 +55,11 @@ std::vector<unsigned char> TDbConnection::BuildDpb(bool create) const {
     if (!password_.empty()) b->insertString(&st, isc_dpb_password, password_.c_str());
     if (!role_.empty()) b->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
     b->insertString(&st, isc_dpb_lc_ctype, charset_.c_str());
-    if (IsEmbedded()) b->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    // Per-attachment settings in firebird.conf syntax, one per line.
+    std::string config;
+    if (IsEmbedded()) config += "Providers=Engine12\n";
+    if (pageBuffers_ > 0) config += "DefaultDbCachePages=" + std::to_string(pageBuffers_) + "\n";
+    if (!config.empty()) b->insertString(&st, isc_dpb_config, config.c_str());
     if (create) {
         b->insertInt(&st, isc_dpb_page_size, 8192);
         b->insertString(&st, isc_dpb_set_db_charset, "UTF8");

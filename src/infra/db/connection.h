@@ -56,6 +56,10 @@ public:
     void SetRole(const std::string& r) { role_ = r; }
     const std::string& CharSet() const { return charset_; }
     void SetCharSet(const std::string& c) { charset_ = c; }
+    // Pages of database cache the attachment asks for; 0 keeps the database's default.
+    // The engine sizes a database's cache when its first attachment opens it.
+    int PageBuffers() const { return pageBuffers_; }
+    void SetPageBuffers(int pages) { pageBuffers_ = pages; }
     bool IsEmbedded() const;
     // The connection string given to the client: "host/port:path" or the path.
     std::string ConnectString() const;
@@ -103,6 +107,7 @@ private:
     std::string password_;
     std::string role_;
     std::string charset_ = "UTF8";
+    int pageBuffers_ = 0;
     Firebird::IAttachment* att_ = nullptr;
     TDbTransaction* defaultTr_ = nullptr;
     std::vector<TDbClient*> clients_;
