@@ -14,6 +14,8 @@
 
 #include "app_process.h"
 #include "delivery/ftp_test_server.h"
+#include "support/fb_private_server.h"
+#include "support/fb_server.h"
 #include "fault_run.h"
 #include "infra/ini_file.h"
 
@@ -151,6 +153,42 @@ TEST_F(FaultRunTest, DatabaseGoneMidRunIsAFailure) {
     EXPECT_NE(Status().find("Ошибка"), std::string::npos) << Status() << "\n" << log;
     EXPECT_EQ(log.find(" finished successful"), std::string::npos) << log;
     EXPECT_EQ(ReadFileText(target), "the previous file");
+    EXPECT_TRUE(HiddenFiles(out()).empty());
+}
+
+// The Firebird server killed while the operations query runs (server mode,
+// a server of the test's own): the run fails, says so, and the previous file
+// stays. A good run through the same server first shows that the setup works.
+TEST_F(FaultRunTest, ServerStoppedMidRunIsAFailure) {
+    PrivateFbServer server(tmp_.path());
+    if (!server.Started()) {
+        if (OnCi()) FAIL() << "no private Firebird server: " << server.Error();
+        GTEST_SKIP() << "no private Firebird server: " << server.Error();
+    }
+    ASSERT_EQ(Run("-L '" + std::string(LGX_SOURCE_DIR) + "/demo/patterns/Бухгалтерия_TXT.xml'"), 0);
+    tmp_.Write("app/ZrvDB.ini", "[Db]\nPath=" + db_ + "\nServer=127.0.0.1\nPort=" + std::to_string(server.port()) +
+                                    "\nAdminPassword=" + server.password() + "\n");
+    tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=" + server.password() +
+                                      "\nPATTERN=Бухгалтерия_TXT\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
+                                      "TYPE_V2=31.03.2024\nOUTDIR=" + out() + "\n[DEPS]\n1\n2\n4\n");
+    const std::string target = out() + "obor_20240301_20240331.txt";
+
+    ASSERT_EQ(Run(""), 0);
+    ASSERT_EQ(Status().rfind("Выполнено", 0), 0u) << Status() << "\n" << LogText();
+    const std::string good = ReadFileText(target);
+    ASSERT_FALSE(good.empty());
+
+    SetStatus("состояние до прогона");
+    fs::remove_all(tmp_.path() / "data");
+    auto p = Start();
+    ASSERT_TRUE(WaitForLogLine(*this, *p, "Производится формирование Sql запроса")) << LogText();
+    server.Kill();
+    ASSERT_TRUE(p->Wait(120)) << "the run hangs";
+    const std::string log = LogText();
+    EXPECT_NE(Status().find("Ошибка"), std::string::npos) << Status() << "\n" << log;
+    EXPECT_EQ(log.find(" finished successful"), std::string::npos) << log;
+    EXPECT_NE(log.find(" finished by error"), std::string::npos) << log;
+    EXPECT_EQ(ReadFileText(target), good);
     EXPECT_TRUE(HiddenFiles(out()).empty());
 }
 
