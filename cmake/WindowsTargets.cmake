@@ -26,7 +26,7 @@ set(win_tests_xls tests/writers/xls/sheet_rules_test.cpp
   tests/writers/xls/win/*.cpp)
 set(win_tests_writers tests/writers/line_list_test.cpp)
 set(win_tests_delivery tests/delivery/ftp_listing_test.cpp tests/delivery/progress_log_test.cpp
-  tests/delivery/unsent_files_test.cpp)
+  tests/delivery/unsent_files_test.cpp tests/delivery/win/*.cpp)
 set(win_tests_app tests/app/run_switches_test.cpp tests/app/run_params_test.cpp tests/app/input_period_test.cpp
   tests/app/terminal_progress_test.cpp tests/app/run_settings_test.cpp tests/app/entry_test.cpp)
 

@@ -16,7 +16,9 @@ wineserver=/usr/lib/wine/wineserver
 
 work="$(mktemp -d /tmp/lgx-wine.XXXXXX)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+ftp_pid=""
 cleanup() {
+  [ -n "$ftp_pid" ] && kill "$ftp_pid" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true   # the server of this prefix only
   rm -rf "$work"
 }
@@ -24,6 +26,17 @@ trap cleanup EXIT
 "$wine" wineboot -i >/dev/null 2>&1 || true
 
 failed=()
+# A real FTP server for the WinINet client's tests: pyftpdlib on a free loopback
+# port, stopped by its process id at the end.
+mkdir -p "$work/ftproot"
+ftp_port="$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -u lgxuser -P 'S3cr#t:pw' -d "$work/ftproot" -w \
+  >"$work/ftp.log" 2>&1 &
+ftp_pid=$!
+for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$ftp_port") 2>/dev/null && break; sleep 0.1; done
+export LGX_FTP_PORT="$ftp_port"
+export LGX_FTP_ROOT="$("$wine" winepath -w "$work/ftproot" 2>/dev/null | tr -d '\r')"
+
 mkdir -p "$work/readback"
 export LGX_READBACK_DIR="$("$wine" winepath -w "$work/readback" 2>/dev/null | tr -d '\r')"
 for exe in "$out"/tests/test_*.exe; do

@@ -15,6 +15,7 @@
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "platform/files.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -23,14 +24,14 @@ namespace lgx {
 namespace {
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(FsPath(path), std::ios::binary);
     if (!f) throw ELgxError("Не удалось прочитать файл " + path);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 // Streams the blob of the field into a new file.
 void WriteBlobToFile(const TField& field, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     if (!out) throw ELgxError("Не удалось создать файл " + path);
     field.CreateBlobStream()->CopyTo(out);
     out.close();
@@ -41,11 +42,11 @@ void WriteBlobToFile(const TField& field, const std::string& path) {
 // bits above all).
 void CopyPermissions(const std::string& from, const std::string& to) {
     std::error_code ec;
-    auto perms = std::filesystem::status(from, ec).permissions();
+    auto perms = std::filesystem::status(FsPath(from), ec).permissions();
     if (ec) perms = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                     std::filesystem::perms::others_exec;
-    std::filesystem::permissions(to, perms, std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(FsPath(to), perms, std::filesystem::perm_options::replace, ec);
 }
 
 void DeleteQuietly(const std::string& path) {

@@ -7,6 +7,8 @@
 
 #include "infra/errors.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/fs_path.h"
 #include "platform/process.h"
 
 namespace lgx {
@@ -67,12 +69,12 @@ IniFile IniFile::FromText(std::string_view text) {
 
 IniFile IniFile::Load(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::exists(FsPath(path), ec)) {
         IniFile ini;
         ini.path_ = path;
         return ini;
     }
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(FsPath(path), std::ios::binary);
     if (!f) throw ELgxError("Не удалось прочитать файл " + path);
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (f.bad()) throw ELgxError("Не удалось прочитать файл " + path);
@@ -205,18 +207,18 @@ void IniFile::SaveAs(const std::string& path) const {
     }
     std::string tmp = path + ".tmp" + std::to_string(ProcessId());
     {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        std::ofstream f(FsPath(tmp), std::ios::binary | std::ios::trunc);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
         f.close();
         if (!f) {
-            std::remove(tmp.c_str());
+            OsDeleteFile(tmp);
             throw ELgxError("Не удалось записать файл " + path);
         }
     }
     std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
+    std::filesystem::rename(FsPath(tmp), FsPath(path), ec);
     if (ec) {
-        std::remove(tmp.c_str());
+        OsDeleteFile(tmp);
         throw ELgxError("Не удалось записать файл " + path + " : " + ec.message());
     }
 }

@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "infra/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace lgx {
 
 TIniReader::TIniReader(const std::string& fileName, std::string defSection)
     : FDefSection(std::move(defSection)), FFileName(FullName(fileName)) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(FFileName, ec)) throw ELgxError("Не найден файл настроек " + fileName);
+    if (!FileExists(FFileName)) throw ELgxError("Не найден файл настроек " + fileName);
     FIni = IniFile::Load(FFileName);
 }
 
@@ -20,8 +20,7 @@ std::string TIniReader::FullName(const std::string& fileName) {
 }
 
 bool TIniReader::IniFileExists(const std::string& fileName) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(FullName(fileName), ec);
+    return FileExists(FullName(fileName));
 }
 
 std::string TIniReader::Sect(std::string_view section) const {

@@ -98,7 +98,7 @@ bool LogRootUsable() {
         std::string test = root + "test";
         bool clear = !FileExists(test) || OsDeleteFile(test);
         if (clear) {
-            if (std::FILE* f = std::fopen(test.c_str(), "wb")) {
+            if (std::FILE* f = OsOpenFile(test, "wb")) {
                 bool written = std::fputs("test", f) >= 0 && std::fputs(kLineEnd, f) >= 0;
                 written = (std::fclose(f) == 0) && written;
                 ok = OsDeleteFile(test) && written;
@@ -136,7 +136,7 @@ void FormLogFileName() {
 // Appends the text in one write, so blocks of several processes do not
 // interleave; false with the system's reason when it cannot.
 bool AppendText(const std::string& file, const std::string& text, std::string& why) {
-    std::FILE* f = std::fopen(file.c_str(), "ab");
+    std::FILE* f = OsOpenFile(file, "ab");
     if (!f) {
         why = file + ": " + std::strerror(errno);
         return false;

@@ -14,6 +14,7 @@
 #include "pattern/pattern_manager.h"
 #include "pattern/text_decode.h"
 #include "platform/codepage.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 
 namespace lgx {
@@ -37,7 +38,7 @@ void Report(const TPatternLogEvent& log, const std::string& s) { WriteLog(s, log
 
 std::string ReadFileBytes(const std::string& fileName) {
     errno = 0;
-    std::ifstream f(fileName, std::ios::binary);
+    std::ifstream f(FsPath(fileName), std::ios::binary);
     auto fail = [&] {
         std::string reason = errno ? std::generic_category().message(errno) : "ошибка чтения";
         return EPatternError("Не удалось прочитать файл " + fileName + " : " + reason);

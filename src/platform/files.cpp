@@ -104,6 +104,14 @@ std::string OsErrorText(int code) {
 #endif
 }
 
+std::FILE* OsOpenFile(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+    return _wfopen(win::Widen(path).c_str(), win::Widen(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(FsPath(path), ec);

@@ -7,6 +7,7 @@
 // deleted or replaced by these operations, even when the user could.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace lgx {
 int LastOsErrorCode();
 std::string OsErrorText(int code);
 void SetLastOsError(int code);
+
+// Opens a file as std::fopen does, the name taken as UTF-8 on every system.
+std::FILE* OsOpenFile(const std::string& path, const char* mode);
 
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);

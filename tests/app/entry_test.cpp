@@ -21,7 +21,9 @@ class EntryProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string built = std::string(LGX_BINARY_DIR) + "/Ledgrix";
-        if (!fs::exists(built)) GTEST_SKIP() << "build the Ledgrix target first";
+        if (!fs::exists(built))
+            GTEST_SKIP() << "no " << built << " to start: build the Ledgrix target first (the Windows build runs "
+                            "these process tests on Linux only)";
         fs::create_directories(tmp_ / "app");
         fs::create_directories(tmp_ / "tmp");
         exe_ = tmp_ / "app/Ledgrix";

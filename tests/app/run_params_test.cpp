@@ -7,6 +7,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 
 namespace lgx {
@@ -71,7 +72,7 @@ TEST(ReadIni, CommandLineWinsKeyByKeyOnlyWithAValue) {
     std::string ini = tmp.Write("Ledgrix.ini", kIni);
     std::string outDir = tmp.dir() + "out";
     const SwitchCase cases[] = {
-        {{"/PATH:" + outDir}, &TExpParams::OutPath, outDir + "/"},
+        {{"/PATH:" + outDir}, &TExpParams::OutPath, outDir + kPathDelim},
         {{"/FNAME:bank.txt"}, &TExpParams::OutFName, "bank.txt"},
         {{"/pattern:Sales"}, &TExpParams::PatternName, "Sales"},
         {{"-PATTERN:Sales"}, &TExpParams::PatternName, "Sales"},

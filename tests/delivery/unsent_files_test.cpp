@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 
 namespace lgx {
@@ -22,8 +23,8 @@ std::vector<std::string> Names(const std::string& dir) {
 
 TEST(UnsentFiles, LeftoversAreMovedAsideUnderFreeNames) {
     test::TempDir d;
-    const std::string tmp = d / "Tmp/";
-    const std::string unsent = d / "Unsent/";
+    const std::string tmp = d.dir() + "Tmp" + kPathDelim;
+    const std::string unsent = d.dir() + "Unsent" + kPathDelim;
     d.Write("Tmp/a.txt", "new a");
     d.Write("Tmp/b.dbf", "b");
     d.Write("Tmp/noext", "n");

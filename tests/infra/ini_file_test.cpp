@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "infra/ini_reader.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 
 namespace lgx {
@@ -112,6 +115,27 @@ TEST(IniFile, MissingFileLoadsEmptyAndSaveCreatesIt) {
     ini.WriteString("S", "k", "v");
     ini.Save();
     EXPECT_EQ(test::ReadFileText(tmp / "new.ini"), "[S]\r\nk=v\r\n");
+}
+
+// Folder and file names in Cyrillic letters: the settings of an installation
+// under "C:\\Аптека" are found, read and saved on every system.
+TEST(IniFile, CyrillicFolderAndFileName) {
+    test::TempDir tmp;
+    const std::string dir = tmp.dir() + "Настройки";
+    ASSERT_TRUE(OsForceDirectories(dir));
+    const std::string path = dir + kPathDelim + "Выгрузка.ini";
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("PARAMS", "OUTDIR", "Выгрузка");
+    ini.Save();
+    ini.WriteString("PARAMS", "T", "2");
+    ini.Save();  // replaces the file written a moment ago
+    ASSERT_TRUE(TIniReader::IniFileExists(path));
+    EXPECT_EQ(TIniReader(path, "PARAMS").ReadStrEx("T", "PARAMS"), "2");
+    EXPECT_EQ(TIniReader::ReadString(path, "PARAMS", "OUTDIR", ""), "Выгрузка");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(dir, entries));
+    ASSERT_EQ(entries.size(), 1u) << "no temporary file is left";
+    EXPECT_EQ(entries[0].name, "Выгрузка.ini");
 }
 
 TEST(IniFile, SaveIntoMissingFolderRaises) {

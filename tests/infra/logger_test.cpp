@@ -1,6 +1,8 @@
 #include "infra/logger.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "infra/errors.h"
 #include "lgx_version.h"
 #include "platform/files.h"
+#include "platform/line_end.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
@@ -24,7 +27,7 @@ protected:
         SetProcessArgs({ExeFileName()});
         const char* old = getenv("LEDGRIX_COMMON_DATA");
         if (old) savedCommon_ = old;
-        setenv("LEDGRIX_COMMON_DATA", tmp_.path().c_str(), 1);
+        setenv("LEDGRIX_COMMON_DATA", tmp_.path().string().c_str(), 1);
         ExeSuffix.clear();
         LogRootDir.clear();
         TLogger::Reset();
@@ -41,7 +44,18 @@ protected:
             setenv("LEDGRIX_COMMON_DATA", savedCommon_.c_str(), 1);
         SetProcessArgs(savedArgs_);
     }
-    std::string DefaultLogDir() const { return tmp_ / ("ZRV/test_infra" + ExeSuffix + "/Log/"); }
+    std::string DefaultLogDir() const { return Native(tmp_ / ("ZRV/test_infra" + ExeSuffix + "/Log/")); }
+    // A path written with "/" in the system's own separators.
+    static std::string Native(std::string path) {
+        std::replace(path.begin(), path.end(), '/', kPathDelim);
+        return path;
+    }
+    // Text written with "\n" in the log's line ends.
+    static std::string LogLines(const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string(kLineEnd) : std::string(1, c);
+        return out;
+    }
     std::vector<std::string> LogFiles(const std::string& dir) const {
         std::vector<std::string> names;
         for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -70,7 +84,7 @@ TEST_F(LoggerTest, WritesStartAndFinishBlocksIntoTheMonthlyFile) {
                            TLogger::SingleLine() + "\n" + "17.05.2024 09:05:03 Шаг 1\n" + TLogger::SingleLine() +
                            "\n" + "17.05.2024 09:05:03 process " + pid + " finished successful\n" +
                            TLogger::DoubleLine() + "\n\n\n";
-    EXPECT_EQ(test::ReadFileText(file), expected);
+    EXPECT_EQ(test::ReadFileText(file), LogLines(expected));
 }
 
 TEST_F(LoggerTest, NothingIsWrittenBeforeInit) {
@@ -90,7 +104,7 @@ TEST_F(LoggerTest, KeepsTheNewestFilesMatchingTheMask) {
     EXPECT_EQ(LogFiles(dir), (std::vector<std::string>{"other_2023_01.log", "test_infra_2024_03.log",
                                                        "test_infra_2024_04.log", "test_infra_2024_05.log",
                                                        "test_infra_old.log"}));
-    EXPECT_EQ(test::ReadFileText(dir + "test_infra_2024_05.log"), "old\nline\n");
+    EXPECT_EQ(test::ReadFileText(dir + "test_infra_2024_05.log"), "old\nline" + LogLines("\n"));
 }
 
 TEST_F(LoggerTest, DayModeStartsANewFileEachDay) {
@@ -109,7 +123,7 @@ TEST_F(LoggerTest, UsableLogRootTakesTheLog) {
     ExeSuffix = "2";
     TLogger::Init(3, false);
     TLogger::LogStr("x");
-    EXPECT_EQ(TLogger::GetLogFile(), tmp_ / "root/ZRV/test_infra2/Log/test_infra_2024_05.log");
+    EXPECT_EQ(TLogger::GetLogFile(), Native(tmp_ / "root/ZRV/test_infra2/Log/test_infra_2024_05.log"));
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "root/test"));  // the write test cleans up
 }
 
@@ -199,7 +213,9 @@ TEST_F(LoggerTest, ExceptionBlockShowsClassMessageAddressAndStack) {
     } catch (const std::exception& e) {
         TLogger::LogExcept(e, "", true);
     }
-    std::string text = test::ReadFileText(DefaultLogDir() + "test_infra_2024_05.log");
+    std::string text;  // with "\n" line ends on every system
+    for (char c : test::ReadFileText(DefaultLogDir() + "test_infra_2024_05.log"))
+        if (c != '\r') text += c;
     for (const char* expected :
          {"\n17.05.2024 09:05:03\nException class: ELgxError\n"
           "Exception message: Ошибка подготовки запроса : нет таблицы\nException address: ",
@@ -208,7 +224,8 @@ TEST_F(LoggerTest, ExceptionBlockShowsClassMessageAddressAndStack) {
           "IB Error number: 335544345\nException address: ",
           "\nContext: контекст\n", "Exception class: std::out_of_range"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n---\n" << text;
-    EXPECT_NE(text.find("test_infra+0x"), std::string::npos) << "frames name their module and offset";
+    EXPECT_TRUE(text.find("test_infra+0x") != std::string::npos || text.find("test_infra.exe+0x") != std::string::npos)
+        << "frames name their module and offset";
 }
 
 TEST_F(LoggerTest, SilentExceptionsAreNotLogged) {
@@ -226,12 +243,16 @@ TEST_F(LoggerTest, SystemBlock) {
     std::vector<std::string> lines;
     TLogger::GetSysInfo(lines, true);
     ASSERT_GE(lines.size(), 9u);
-    EXPECT_EQ(lines[1].rfind("System   : Linux ", 0), 0u) << lines[1];
+    const std::string system = kPathDelim == '\\' ? "Windows " : "Linux ";
+    EXPECT_EQ(lines[1].rfind("System   : " + system, 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("Processor: ", 0), 0u);
     EXPECT_EQ(lines[3].rfind("Memory: ", 0), 0u);
-    EXPECT_EQ(lines[4], "Display  : 0x0 pixels, 0 bpp");
+    // No display on a server: 0x0 pixels, 0 bpp.
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex("Display  : [0-9]+x[0-9]+ pixels, [0-9]+ bpp"))) << lines[4];
     EXPECT_EQ(lines[6], "List of loaded modules:");
-    EXPECT_NE(lines[7].find("test_infra"), std::string::npos);
+    EXPECT_TRUE(std::any_of(lines.begin() + 7, lines.end(),
+                            [](const std::string& l) { return l.find("test_infra") != std::string::npos; }))
+        << "the test program is among the loaded modules";
 }
 
 }  // namespace

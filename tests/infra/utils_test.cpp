@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "infra/errors.h"
@@ -100,9 +101,14 @@ TEST(Utils, CreateFileListMatchesFilesOnlyAndSkipsKnownNames) {
     std::filesystem::create_directory(tmp / "dir.dbf");
     std::vector<std::string> list = {"B.DBF"};
     CreateFileList(tmp.path().string(), "*.dbf", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    // Windows' file search ignores the case of letters, Linux' does not.
+    const bool anyCase = MatchesMask("A2.DBF", "*.dbf");
+    std::vector<std::string> expected{"B.DBF", "a.dbf"};
+    if (anyCase) expected.insert(expected.begin() + 1, "A2.DBF");
+    std::sort(list.begin() + 1, list.end());
+    EXPECT_EQ(list, expected);
     CreateFileList(tmp / "missing", "*", list);
-    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.size(), expected.size());
 }
 
 TEST(Utils, GetFileVersionReadsTheStamp) {

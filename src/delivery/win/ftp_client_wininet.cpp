@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "delivery/ftp_client_detail.h"
 #include "delivery/ftp_listing.h"
@@ -81,6 +82,36 @@ std::string LastReplyLine(const std::string& response) {
         start = end + 1;
     }
     return last.empty() ? response : last;
+}
+
+// The folder's entries through WinINet's own listing, for where a listing
+// command cannot open its data connection (wine's WinINet opens none for
+// FtpCommand). False with the error code when the listing fails.
+bool FindFileEntries(HINTERNET ftp, std::vector<TFtpFile>& out, int& code) {
+    constexpr uint64_t kUnixEpochTicks = 116444736000000000ULL;  // 1970-01-01 in FILETIME
+    WIN32_FIND_DATAA fd{};
+    HINTERNET find = FtpFindFirstFileA(ftp, nullptr, &fd, INTERNET_FLAG_RELOAD, 0);
+    if (!find) {
+        code = static_cast<int>(GetLastError());
+        // An empty folder: no more files, or (wine) no error after the listing's "226".
+        return code == ERROR_NO_MORE_FILES || (code == 0 && ReplyCode(LastReplyLine(LastResponse())) == 226);
+    }
+    InetHandle guard(find);
+    do {
+        const std::string name = fd.cFileName;
+        if (name.empty() || name == "." || name == "..") continue;
+        TFtpFile f;
+        f.FileName = name;
+        f.FileSize = (uint64_t{fd.nFileSizeHigh} << 32) | fd.nFileSizeLow;
+        f.IsDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const uint64_t ticks =
+            (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) | fd.ftLastWriteTime.dwLowDateTime;
+        if (ticks > kUnixEpochTicks)
+            f.FileTime = DosDateTimeFromUnix(static_cast<int64_t>((ticks - kUnixEpochTicks) / 10000000));
+        out.push_back(std::move(f));
+    } while (InternetFindNextFileA(find, &fd));
+    code = static_cast<int>(GetLastError());
+    return code == ERROR_NO_MORE_FILES;
 }
 
 }  // namespace
@@ -220,9 +251,29 @@ void TFtpWinInet::UpdateFileList(const std::string& Dir, const std::string& Mask
     std::string data;
     bool machineList = true;
     HINTERNET dataHandle = nullptr;
+    auto markListed = [&] {
+        FCurDir = dir;
+        FHasListing = true;
+        FListedAll = Mask.empty() || Mask == "*" || Mask == "*.*";
+    };
+    const std::string before = LastResponse();
     if (!FtpCommandA(C(FCon)->ftp, TRUE, FTP_TRANSFER_TYPE_ASCII, "MLSD", 0, &dataHandle)) {
         const int code = static_cast<int>(GetLastError());
-        FLastReply = LastReplyLine(LastResponse());
+        const std::string after = LastResponse();
+        if (code != ERROR_INTERNET_EXTENDED_ERROR && after == before) {
+            // The command never reached the server: list through WinINet itself.
+            std::vector<TFtpFile> found;
+            int findCode = 0;
+            if (!FindFileEntries(C(FCon)->ftp, found, findCode)) {
+                FLastReply = LastReplyLine(LastResponse());
+                RaiseInetError("FtpFindFirstFile", findCode);
+            }
+            for (TFtpFile& f : found)
+                if (FtpNameMatchesMask(f.FileName, Mask)) FFileList.Add(std::move(f));
+            markListed();
+            return;
+        }
+        FLastReply = LastReplyLine(after);
         const int reply = ReplyCode(FLastReply);
         if (reply != 500 && reply != 501 && reply != 502 && reply != 504) RaiseInetError("FtpFindFirstFile", code);
         machineList = false;
@@ -261,9 +312,7 @@ void TFtpWinInet::UpdateFileList(const std::string& Dir, const std::string& Mask
         if (e->Time) f.FileTime = DosDateTimeFromUnix(*e->Time);
         FFileList.Add(std::move(f));
     }
-    FCurDir = dir;
-    FHasListing = true;
-    FListedAll = Mask.empty() || Mask == "*" || Mask == "*.*";
+    markListed();
 }
 
 void TFtpWinInet::CreateDir(const std::string& Dir) {

@@ -6,6 +6,7 @@
 #include "infra/format.h"
 #include "infra/ini_reader.h"
 #include "infra/logger.h"
+#include "platform/fs_path.h"
 #include "platform/paths.h"
 
 namespace lgx {
@@ -46,7 +47,7 @@ std::string TdmConnect::SettingsFile() const {
 
 std::string TdmConnect::GetDbPath() {
     std::string file = SettingsFile();
-    if (!std::filesystem::exists(file)) throw ELgxError("Не найден файл " + file);
+    if (!std::filesystem::exists(FsPath(file))) throw ELgxError("Не найден файл " + file);
     std::string path = TIniReader::ReadString(file, kSection, "Path", "");
     if (path.empty()) throw ELgxError("В файле " + file + " не найден путь к базе данных.");
     return path;
