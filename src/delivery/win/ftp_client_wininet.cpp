@@ -15,6 +15,7 @@
 #include "delivery/ftp_listing.h"
 #include "infra/text_utils.h"
 #include "platform/file_time.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/win/wide_text.h"
 
@@ -49,8 +50,6 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::FILE* OpenLocal(const std::string& path, const wchar_t* mode) { return _wfopen(win::Widen(path).c_str(), mode); }
 
 // The three-digit code at the start of the server's last reply; 0 when none.
 int ReplyCode(const std::string& reply) {
@@ -357,7 +356,7 @@ void TFtpWinInet::PutFile(const std::string& LocalFile, const std::string& Remot
                         ERROR_INVALID_NAME);
     // The local file is opened first: when it is gone, nothing on the server
     // is touched.
-    FilePtr in(OpenLocal(local, L"rb"));
+    FilePtr in(OsOpenFile(local, "rb"));
     if (!in) {
         const int code = static_cast<int>(GetLastError());
         throw EFtpError(ErrorText("FtpPutFile", code, win::SystemErrorText(static_cast<DWORD>(code)) + " : " + local),
@@ -428,7 +427,7 @@ void TFtpWinInet::GetFile(const std::string& RemoteFile, const std::string& Loca
 
     const std::string tmpLocal = FLocalDir + FTmpFile;
     {
-        FilePtr out(OpenLocal(tmpLocal, L"wb"));
+        FilePtr out(OsOpenFile(tmpLocal, "wb"));
         if (!out) {
             const int code = static_cast<int>(GetLastError());
             throw EFtpError(ErrorText("FtpGetFile", code, win::SystemErrorText(static_cast<DWORD>(code)) + " : " + tmpLocal),
