@@ -13,6 +13,7 @@
 namespace lgx {
 namespace {
 
+using test::AllBytes;
 using test::FtpServer;
 using test::ReadBytes;
 using test::ScratchDir;
@@ -139,14 +140,6 @@ protected:
 };
 
 FtpServer* FtpClientTest::server_ = nullptr;
-
-std::string AllBytes() {
-    std::string s;
-    for (int r = 0; r < 300; ++r)
-        for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
-    s += "\r\n\n\r\x1a";
-    return s;
-}
 
 TEST_F(FtpClientTest, PutFileArrivesByteForByteAndLeavesNoTemporaryFile) {
     const std::string bytes = AllBytes();

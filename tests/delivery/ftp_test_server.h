@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ftp_test_files.h"
+
 namespace lgx::test {
 
 namespace fs = std::filesystem;
@@ -47,27 +49,6 @@ public:
 private:
     fs::path path_;
 };
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The names in a folder, sorted.
-inline std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // A TCP port nobody listens on at the moment. Below 32768: the run keeps the
 // port in a 16-bit signed number, and the kernel's own picks lie above it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "delivery/ftp_client.h"
+#include "delivery/ftp_test_files.h"
 #include "platform/fs_path.h"
 #include "support/temp_dir.h"
 
@@ -19,32 +20,13 @@ namespace lgx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AllBytes;
+using test::Names;
+using test::ReadBytes;
+using test::WriteBytes;
 
 constexpr const char* kUser = "lgxuser";
 constexpr const char* kPass = "S3cr#t:pw";
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.push_back(Utf8Path(e.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string AllBytes() {
-    std::string s;
-    for (int r = 0; r < 300; ++r)
-        for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
-    return s + "\r\n\n\r\x1a";
-}
 
 class WinInetFtpTest : public ::testing::Test {
 protected:
