@@ -24,9 +24,12 @@ struct Stamp {
     int64_t msec;  // time of day
 };
 
+// A day count whose milliseconds leave the 64-bit range (or NaN, infinity) is
+// refused as Delphi's FISTP refuses it, with an invalid operation.
 Stamp ToStamp(DateTime dt) {
-    long double ms = static_cast<long double>(dt.days) * kMSecsPerDay;
-    int64_t t = static_cast<int64_t>(std::nearbyintl(ms));
+    long double ms = std::nearbyintl(static_cast<long double>(dt.days) * kMSecsPerDay);
+    if (!(std::fabs(ms) < 9223372036854775808.0L)) throw EConvertError("Invalid floating point operation");
+    int64_t t = static_cast<int64_t>(ms);
     return Stamp{kDateDelta + t / kMSecsPerDay, (t < 0 ? -t : t) % kMSecsPerDay};
 }
 

@@ -1,5 +1,6 @@
 // Date encoding, decoding and texts against Free Pascal ({$mode delphi}).
 #include <chrono>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,25 @@ TEST(DecodeDateTime, MatchesDelphi) {
         EXPECT_EQ(DateToStr(DateTime{c.days}), c.date) << c.days;
         EXPECT_EQ(DateTimeToStr(DateTime{c.days}), c.dateTime) << c.days;
     }
+}
+
+// Day counts whose milliseconds leave the 64-bit range: an error, never a
+// wrapped date (the expressions can compute any number and format it as a date).
+TEST(DecodeDateTime, RefusesDayCountsOutOfRange) {
+    const double kOut[] = {4.611686018427387904e18, -1e300, 1.0676e11, std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double days : kOut) {
+        int y, m, d, h, n, s, ms;
+        EXPECT_THROW(DecodeDateTime(DateTime{days}, y, m, d, h, n, s, ms), EConvertError) << days;
+        EXPECT_THROW(DateTimeToStr(DateTime{days}), EConvertError) << days;
+        EXPECT_THROW(DayOfWeek(DateTime{days}), EConvertError) << days;
+    }
+    // The largest counts that still fit decode (to years far past 9999).
+    int y, m, d;
+    DecodeDate(DateTime{1.067e11}, y, m, d);
+    EXPECT_GT(y, 9999);
+    DecodeDate(DateTime{-1.067e11}, y, m, d);
+    EXPECT_EQ(y, 0);
 }
 
 TEST(DayOfWeek, SundayIsOne) {
