@@ -92,10 +92,13 @@ void GenerateReference(GenContext& g, Chain& c);
 void GenerateDocuments(GenContext& g, Chain& c);
 // Calculates the goods reports of every generated month, then leaves some departments
 // with a stale or a missing report in the last month (which ones is in the generator's
-// description in main.cpp).
-void GenerateReports(GenContext& g, Chain& c);
-// Recomputes the selectivity of every user index from the rows now present.
-void RefreshIndexStatistics(GenContext& g);
+// description in main.cpp). After replanAfter reports (0: never) the goods-report tables
+// get fresh statistics and the procedure is planned again.
+constexpr int kReportsBeforeReplanning = 150;
+void GenerateReports(GenContext& g, Chain& c, int replanAfter = kReportsBeforeReplanning);
+// Recomputes the selectivity of every user index from the rows now present, or of the
+// indexes of the given tables only.
+void RefreshIndexStatistics(GenContext& g, const std::vector<std::string>& tables = {});
 // Deactivates the active indexes that enforce no constraint and no uniqueness, so that a
 // bulk load does not update them row by row; returns their names for ActivateIndexes,
 // which builds each of them again in one pass. The attachment must hold no prepared

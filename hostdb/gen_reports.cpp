@@ -1,6 +1,9 @@
 // Goods reports of the generated months calculated by PR_TOV, with the deliberate gaps
 // the goods-report checks need: in the last month a missing last report in some
 // departments, a stale one in others.
+#include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,11 +11,22 @@
 
 namespace hostdb {
 
-void GenerateReports(GenContext& g, Chain& c) {
-    lgx::TIBCQueryEx sp(&g.db, "spDoCalc");
-    sp.SetTransaction(&g.tr);
-    sp.SetAutoCommit(false);
-    sp.SetSQL("EXECUTE PROCEDURE PR_TOV(:UKIND, :OLD_REP_ID, :DEP_ID, :END_DATE)");
+// PR_TOV's statements get their plans when it first runs in an attachment, from the
+// statistics of that moment. Before the first reports the goods-report tables are
+// empty, and the plans chosen then read every goods-report line written so far on
+// each report: each month took longer than the one before. After the first reports
+// the statistics of those tables are refreshed and a fresh attachment plans the
+// procedure again; the reports and their ids are the same either way.
+void GenerateReports(GenContext& g, Chain& c, int replanAfter) {
+    std::optional<lgx::TIBCQueryEx> sp;
+    auto prepare = [&] {
+        sp.emplace(&g.db, "spDoCalc");
+        sp->SetTransaction(&g.tr);
+        sp->SetAutoCommit(false);
+        sp->SetSQL("EXECUTE PROCEDURE PR_TOV(:UKIND, :OLD_REP_ID, :DEP_ID, :END_DATE)");
+    };
+    prepare();
+    int reports = 0;
 
     std::vector<int> generated;
     for (const auto& d : c.deps) generated.push_back(d.depId);
@@ -37,14 +51,25 @@ void GenerateReports(GenContext& g, Chain& c) {
         // Committed every so many departments: a commit costs a pass over the whole
         // database cache, which is large while generating.
         size_t done = 0;
+        const auto started = std::chrono::steady_clock::now();
         for (int dep : deps) {
             for (int e : ends) {
                 if (last && e == m.days && dep < 900 && HasMissingReport(dep)) break;
-                sp.ExecWP({lgx::Value(1), lgx::Value(), lgx::Value(dep), lgx::Value(CivilDate(m.year, m.month, e))});
+                sp->ExecWP({lgx::Value(1), lgx::Value(), lgx::Value(dep), lgx::Value(CivilDate(m.year, m.month, e))});
+                if (++reports == replanAfter) {
+                    sp.reset();
+                    g.Commit();
+                    RefreshIndexStatistics(g, {"TOV_REPORTS", "TOV_ITEMS"});
+                    g.Reconnect();
+                    prepare();
+                }
             }
             if (++done % 100 == 0) g.Commit();
         }
         g.Commit();
+        std::printf("  reports of %02d.%d: %.1f s\n", m.month, m.year,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        std::fflush(stdout);
     }
 
     // From here on changes of documents make their reports stale.

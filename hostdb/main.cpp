@@ -2,6 +2,7 @@
 // demo and benchmarks.
 //
 //   hostdb-gen --db PATH [--scale N] [--months M] [--seed S] [--cache PAGES] [--hostdb DIR]
+//              [--replan-after REPORTS]
 //
 // The database at PATH is replaced: created through the embedded engine with the
 // default character set WIN1251, the schema of hostdb/schema applied, the hand-made
@@ -19,8 +20,10 @@
 //     wholesale client have no accounting code; every fifth supplier has no INN;
 //     every fiftieth product has no unit.
 // --cache sets the pages of database cache the generator works with (default 65536,
-// 1 GB; the database itself keeps the engine's default). The same scale, months and seed always give the same data; each phase prints its
-// seconds.
+// 1 GB; the database itself keeps the engine's default). --replan-after sets after how
+// many goods reports the goods-report tables get statistics and the procedure new plans
+// (default 150, 0 never; see gen_reports.cpp). The same scale, months and seed always
+// give the same data; each phase prints its seconds.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -53,7 +56,8 @@ void GiveToServerAccount(const std::string& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: hostdb-gen --db PATH [--scale N] [--months M] [--seed S] [--cache PAGES] [--hostdb DIR]\n");
+    std::fprintf(stderr, "usage: hostdb-gen --db PATH [--scale N] [--months M] [--seed S] [--cache PAGES] [--hostdb DIR] "
+                 "[--replan-after REPORTS]\n");
     return 2;
 }
 
@@ -62,7 +66,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // phases show as they end, also in a log file
     std::string path, dir = LGX_HOSTDB_DIR;
-    int scale = 1, months = 1, cachePages = hostdb::kCachePages;
+    int scale = 1, months = 1, cachePages = hostdb::kCachePages, replanAfter = hostdb::kReportsBeforeReplanning;
     unsigned long long seed = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -73,9 +77,10 @@ int main(int argc, char** argv) {
         else if (a == "--cache") cachePages = std::atoi(argv[++i]);
         else if (a == "--seed") seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--hostdb") dir = argv[++i];
+        else if (a == "--replan-after") replanAfter = std::atoi(argv[++i]);
         else return Usage();
     }
-    if (path.empty() || scale < 1 || months < 1 || months > 1200) return Usage();
+    if (path.empty() || scale < 1 || months < 1 || months > 1200 || replanAfter < 0) return Usage();
 
     const auto start = std::chrono::steady_clock::now();
     auto t0 = start;
@@ -117,7 +122,7 @@ int main(int argc, char** argv) {
         hostdb::ActivateIndexes(g, setAside);
         hostdb::RefreshIndexStatistics(g);
         std::printf("indexes and statistics: %s\n", lap().c_str());
-        hostdb::GenerateReports(g, chain);
+        hostdb::GenerateReports(g, chain, replanAfter);
         g.Commit();
         std::printf("goods reports: %s\n", lap().c_str());
         hostdb::RefreshIndexStatistics(g);

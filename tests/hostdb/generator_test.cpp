@@ -43,6 +43,19 @@ TEST(Generator, SameSeedGivesTheSameDatabase) {
     EXPECT_NE(a, Fingerprint(SharedDatabase()));  // seed 1
 }
 
+// The goods reports are planned again after the first ones (the plans made while
+// their tables were empty read every earlier report's lines); the data must not
+// depend on when or whether that happens.
+TEST(Generator, ReplanningTheReportsChangesNoData) {
+    lgx::test::TempDir dir;
+    Generate(dir / "never.fdb", 1, 3, 2, " --replan-after 0");
+    const std::string never = Fingerprint(dir / "never.fdb");
+    for (const char* after : {"1", "40"}) {
+        Generate(dir / "replanned.fdb", 1, 3, 2, std::string(" --replan-after ") + after);
+        EXPECT_EQ(Fingerprint(dir / "replanned.fdb"), never) << "replanned after " << after << " reports";
+    }
+}
+
 TEST(Generator, ChainHoldsEveryKindOfDocumentAndGap) {
     Db db(SharedDatabase());
     struct Case {

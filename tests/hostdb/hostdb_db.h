@@ -29,9 +29,9 @@ inline std::string BinaryDir() {
 inline lgx::DateTime Date(int y, int m, int d) { return hostdb::CivilDate(y, m, d); }
 
 // Runs the generator; throws when it fails.
-inline void Generate(const std::string& path, int scale, int seed, int months = 1) {
+inline void Generate(const std::string& path, int scale, int seed, int months = 1, const std::string& extra = "") {
     std::string cmd = BinaryDir() + "/hostdb-gen --db '" + path + "' --scale " + std::to_string(scale) +
-                      " --seed " + std::to_string(seed) + " --months " + std::to_string(months) + " > /dev/null";
+                      " --seed " + std::to_string(seed) + " --months " + std::to_string(months) + extra + " > /dev/null";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("hostdb-gen failed: " + cmd);
 }
 
