@@ -91,9 +91,12 @@ public:
 
     // --- result preparation ---
     // Splits the statement at " #BREAK# ", prepares it and gives it the
-    // pattern's row order.
+    // pattern's row order: an order the program applies after fetching when
+    // the order's columns are numbers or dates, else an ORDER BY.
     void prepareData();
-    // 1-based result column positions of the pattern's grouping, comma-separated.
+    // 0-based result column positions of the pattern's grouping.
+    std::vector<size_t> OrderColumns();
+    // The same, 1-based and comma-separated.
     std::string GetOrderFldList();
     // Opens the result for the run's period, appends the second part's rows,
     // and returns the row count, positioned on the first row.

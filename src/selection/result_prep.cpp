@@ -2,6 +2,7 @@
 // for the run's period with the second part merged, and the document total
 // rows of item-detail exports.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "infra/errors.h"
@@ -41,49 +42,67 @@ Decimal Kopecks(const TField& f) {
 
 void AppendOrder(TIBCQueryEx& q, const std::string& list) { q.SetSQL(q.SQL() + "\norder by " + list); }
 
+// The prepared query gets the row order: by the program after fetching when
+// every column of it is a number or a date (the engine would sort whole rows
+// of the wide layout, on disk, before the first row comes: more than the free
+// space of a temporary folder for a chain year), else by the engine.
+void ApplyOrder(TIBCQueryEx& q, const std::vector<size_t>& cols) {
+    bool local = true;
+    for (size_t c : cols) local = local && c < q.FieldCount() && TRowSet::Sortable(q.Rows().Columns()[c]);
+    if (local) {
+        q.SetLocalOrder(cols);
+        return;
+    }
+    q.SetLocalOrder({});
+    std::string list;
+    for (size_t c : cols) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
+    AppendOrder(q, list);
+    q.Prepare();
+}
+
 }  // namespace
 
 void TExportSelection::prepareData() {
     qrDataExt.ClearSQL();
     const std::string final = qrData.FinalSQL();
     const size_t p = final.find("#BREAK#");
-    if (p == std::string::npos) {
-        FMultyQuery = false;
-        qrData.Prepare();
-        const std::string order = GetOrderFldList();
-        AppendOrder(qrData, order);
-        qrData.Prepare();
-        return;
+    FMultyQuery = p != std::string::npos;
+    if (FMultyQuery) {
+        qrData.SetSQL(final.substr(0, p));
+        qrDataExt.SetSQL(final.substr(p + 8));
     }
-    FMultyQuery = true;
-    qrData.SetSQL(final.substr(0, p));
-    qrDataExt.SetSQL(final.substr(p + 8));
     qrData.Prepare();
-    const std::string order = GetOrderFldList();
-    AppendOrder(qrData, order);
-    qrData.Prepare();
-    AppendOrder(qrDataExt, order);
-    qrDataExt.Prepare();
+    const std::vector<size_t> order = OrderColumns();
+    ApplyOrder(qrData, order);
+    if (FMultyQuery) {
+        qrDataExt.Prepare();
+        ApplyOrder(qrDataExt, order);
+    }
 }
 
-std::string TExportSelection::GetOrderFldList() {
+std::vector<size_t> TExportSelection::OrderColumns() {
     pugi::xml_node params = selnode::NodeByNameEx(FParamsNode, "ПараметрыВыгрузки");
     std::vector<std::string> names;
     for (pugi::xml_node g : selnode::Elements(selnode::NodeByName(params, "Группировка"))) names.push_back(g.name());
     if (names.empty()) {
-        if (!FParams.TO_Meds) return "4,5";
+        if (!FParams.TO_Meds) return {3, 4};
         names = {"ОбъектИД", "ДокИДПартии", "ДокИтог"};
     }
-    std::string list;
+    std::vector<size_t> cols;
     for (const std::string& name : names) {
         std::optional<std::string> col = FindVarColumn ? FindVarColumn(name) : std::nullopt;
         if (!col) throw ELgxError("Не найден параметр :" + name);
         const std::string field = AnsiUpperCase(*col);
         TField* f = qrData.FindField(field);
         if (!f) throw ELgxError("Не найдено поле :" + field);
-        if (!list.empty()) list += ",";
-        list += std::to_string(f->Index() + 1);
+        cols.push_back(f->Index());
     }
+    return cols;
+}
+
+std::string TExportSelection::GetOrderFldList() {
+    std::string list;
+    for (size_t c : OrderColumns()) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
     return list;
 }
 

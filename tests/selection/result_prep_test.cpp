@@ -46,7 +46,9 @@ TEST_F(ResultPrep, OrderWithoutGroupingByNumberAndDate) {
     PatternSelection p(&db, &trRead);
     Run(p, {Obj(R"(DOCTYPE="1" DEPSTR="900")"), Obj(R"(DOCTYPE="11" DEPSTR="900")")});
     EXPECT_FALSE(p.sel.FMultyQuery);
+    // A text leads the order: the engine orders by its collation.
     EXPECT_THAT(p.sel.qrData.SQL(), EndsWith("\norder by 4,5"));
+    EXPECT_TRUE(p.sel.qrData.LocalOrder().empty());
     TIBCQueryEx& q = p.sel.qrData;
     ASSERT_EQ(q.RecordCount(), 2u);
     EXPECT_EQ(q.FBN("DOCNO").AsString(), "В-1");
@@ -101,7 +103,9 @@ TEST_F(ResultPrep, DocumentTotalRows) {
     const int64_t n = Run(p, {Obj(R"(DOCTYPE="1" DEPSTR="900")", R"(Документ="ДА" ДокументСуммы="ДА")"),
                               Obj(R"(DOCTYPE="11" DEPSTR="900")"),
                               Obj(R"(DOCTYPE="20" DEPSTR="900")", R"(Документ="ДА")")});
-    EXPECT_THAT(p.sel.qrData.SQL(), EndsWith("\norder by 1,98,99"));
+    // Numbers only: the program orders the fetched rows, the engine sorts nothing.
+    EXPECT_EQ(p.sel.qrData.LocalOrder(), (std::vector<size_t>{0, 97, 98}));
+    EXPECT_EQ(p.sel.qrData.SQL().find("order by"), std::string::npos);
     std::vector<Row> expect = {
         {0, 900001, 1, "400,00", true}, {0, 900001, 1, "500,00", true}, {0, 900001, 2, "900,00", false},
         {1, 900017, 0, "100,00", true},  // "Документ" not "ДА": no total row

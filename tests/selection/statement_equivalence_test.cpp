@@ -4,6 +4,8 @@
 // database both must give the same rows with the same values in every column,
 // for every base template, wrapper and combination the template tests use.
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,126 @@ TEST_F(StatementEquivalence, EveryWrapperAroundTheCodesItServes) {
               Obj(R"(DOCTYPE="-1" DEPSTR=")" + d + "\""), Obj(R"(DOCTYPE="-4" КодОперацииВК="95" DEPSTR=")" + d + "\"")},
              0,
              chain});
+    EXPECT_GT(rowCount_, 1000u);
+}
+
+// The pattern's row order applied by the program after fetching against the
+// same order as an ORDER BY in the engine, through result preparation and
+// FillData (the split statement and its merge included): the same rows in the
+// same sequence of order values; rows equal on the order, whose sequence SQL
+// leaves open, as the same set. The document total rows are left out: which
+// line is a document's last, and whether its lines are contiguous under an
+// order that does not separate documents, depends on that open sequence.
+class RowOrderEquivalence : public StatementEquivalence {
+protected:
+    struct OrderCase {
+        const char* name;
+        std::vector<std::string> objects;
+        int detail;
+        const char* grouping;  // "" for the default order
+    };
+
+    Rows Fill(const OrderCase& c, bool engineOrder, std::vector<size_t>& order) {
+        PatternSelection p(&db, &trRead);
+        pugi::xml_document params;
+        params.load_string(("<ПараметрыВыгрузки><Группировка>" + std::string(c.grouping) +
+                            "</Группировка></ПараметрыВыгрузки>").c_str());
+        p.sel.FindVarColumn = [](const std::string& name) -> std::optional<std::string> {
+            static const std::map<std::string, std::string> vars = {
+                {"ОбъектИД", "OBJ_ID"},     {"ДокИДПартии", "IDOC_ID"}, {"ДокИтог", "DOC_TOTAL"},
+                {"ДокДата", "DOCDATE"},     {"Подразделение", "DEP_ID"}, {"ТоварКод", "MED_ID"},
+                {"СуммаЗакупки", "SSUM"},   {"Количество", "MED_FLOATQTTY"}};
+            auto it = vars.find(name);
+            return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        const std::vector<std::string> chain = Departments();
+        Configure(p, {c.name, c.objects, c.detail, chain});
+        p.sel.FParamsNode = params;
+        p.params.B_Date = EncodeDate(2024, 3, 1);
+        p.params.E_Date = EncodeDate(2024, 3, 31);
+        p.sel.prepareData();
+        p.sel.qrData.AfterOpen = nullptr;
+        p.sel.qrDataExt.AfterOpen = nullptr;
+        order = p.sel.OrderColumns();
+        for (TIBCQueryEx* q : {&p.sel.qrData, &p.sel.qrDataExt}) {
+            if (q->SQL().empty()) continue;
+            EXPECT_EQ(q->LocalOrder(), order) << "the order is not the program's own";
+            if (!engineOrder) continue;
+            q->SetLocalOrder({});
+            q->SetSQL(q->SQL() + "\norder by " + p.sel.GetOrderFldList());
+            q->Prepare();
+        }
+        p.sel.ClearDepsParam();
+        for (const std::string& d : chain) p.sel.SetDepsParam(d);
+        p.sel.FixDepsParamStr();
+        p.sel.FillData();
+        Rows rows;
+        TIBCQueryEx& q = p.sel.qrData;
+        for (q.First(); !q.Eof(); q.Next()) {
+            std::vector<std::string> r;
+            for (size_t k = 0; k < q.FieldCount(); ++k)
+                r.push_back(q.Fields(k).IsNull() ? std::string("<null>") : q.Fields(k).AsString());
+            rows.push_back(std::move(r));
+        }
+        return rows;
+    }
+
+    // A quarter of the chain: enough rows and ties, a quarter of the time.
+    std::vector<std::string> Departments() {
+        std::vector<std::string> chain = AllDepartments(db);
+        chain.resize(chain.size() / 4);
+        return chain;
+    }
+
+    void CompareOrder(const OrderCase& c) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> order;
+        Rows own = Fill(c, false, order);
+        Rows engine = Fill(c, true, order);
+        ASSERT_EQ(own.size(), engine.size());
+        ASSERT_GT(own.size(), 0u);
+        auto key = [&](const std::vector<std::string>& r) {
+            std::vector<std::string> k;
+            for (size_t col : order) k.push_back(r[col]);
+            return k;
+        };
+        for (size_t from = 0; from < own.size();) {
+            size_t to = from + 1;
+            while (to < own.size() && key(own[to]) == key(own[from])) ++to;
+            for (size_t k = from; k < to; ++k) ASSERT_EQ(key(own[k]), key(engine[k])) << "row " << k;
+            ASSERT_TRUE(to == engine.size() || key(engine[to]) != key(own[from])) << "row " << to;
+            Rows a(own.begin() + from, own.begin() + to), b(engine.begin() + from, engine.begin() + to);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            ASSERT_EQ(a, b) << "rows " << from << " to " << to;
+            from = to;
+        }
+        rowCount_ += own.size();
+    }
+};
+
+TEST_F(RowOrderEquivalence, ProgramOrderIsTheEnginesOrderBy) {
+    const std::string d = "DEPSTR=\"" + Join(Departments()) + "\"";
+    // Eleven operations with item detail: the statement splits after the tenth.
+    std::vector<std::string> items = {
+        Obj(R"(DOCTYPE="1" )" + d, R"(Документ="ДА" ДокументСуммы="ДА")"),
+        Obj(R"(DOCTYPE="3" )" + d),
+        Obj(R"(DOCTYPE="19" КодОперацииВК="71" )" + d),
+        Obj(R"(DOCTYPE="19" КодОперацииВК="72" )" + d),
+        Obj(R"(DOCTYPE="11" КодОперацииВК="73" )" + d),
+        Obj(R"(DOCTYPE="40" КодОперацииВК="91" )" + d),
+        Obj(R"(DOCTYPE="40" КодОперацииВК="97" )" + d),
+        Obj(R"(DOCTYPE="40" )" + d),
+        Obj(R"(DOCTYPE="20" КодОперацииВК="74" )" + d),
+        Obj(R"(DOCTYPE="-4" КодОперацииВК="95" )" + d),
+        Obj(R"(DOCTYPE="-1" )" + d, R"(Документ="ДА")"),
+    };
+    std::vector<std::string> documents;
+    for (const Shape& s : kShapes) documents.push_back(ObjOf(s, Join(Departments())));
+    CompareOrder({"items, default order, split statement", items, 0, ""});
+    CompareOrder({"items by department, date and goods", items, 0, "<Подразделение/><ДокДата/><ТоварКод/>"});
+    CompareOrder({"items by quantity", items, 0, "<Количество/><ОбъектИД/>"});
+    CompareOrder({"documents by date, department and sum", documents, -1, "<ДокДата/><Подразделение/><СуммаЗакупки/>"});
     EXPECT_GT(rowCount_, 1000u);
 }
 

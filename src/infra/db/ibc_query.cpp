@@ -561,6 +561,7 @@ void TIBCQueryEx::Open() {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(*this);
     Run(true);
+    if (!localOrder_.empty()) rows_.SortBy(localOrder_);
     state_ = TDataSetState::dsBrowse;
     visibleCount_.reset();
     // Decimal fields with a display format get an edit format without the

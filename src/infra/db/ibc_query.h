@@ -120,6 +120,13 @@ public:
     const std::string& OrderBy() const { return orderBy_; }
     void SetOrderBy(const std::string& list);
 
+    // Columns (0-based) the fetched rows are put in order by when the query
+    // opens, before AfterOpen: ascending, NULL first, rows equal on all of
+    // them in the order the engine gave (TRowSet::SortBy). Empty: no order of
+    // our own.
+    const std::vector<size_t>& LocalOrder() const { return localOrder_; }
+    void SetLocalOrder(std::vector<size_t> cols) { localOrder_ = std::move(cols); }
+
     size_t ParamCount();
     TParam& Params(size_t i);
     TParam* FindParam(const std::string& name);
@@ -232,6 +239,7 @@ private:
 
     std::string sql_;
     std::string orderBy_;
+    std::vector<size_t> localOrder_;
     std::vector<TMacro> macros_;
     std::vector<std::unique_ptr<TParam>> params_;
     std::vector<int> paramOfInput_;  // input position -> params_ index

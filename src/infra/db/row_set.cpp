@@ -544,7 +544,10 @@ const std::string* TRowSet::LocalBlobText(uint32_t id, size_t col) const {
 
 int64_t TRowSet::GetInt(uint32_t id, size_t col) const {
     const uint8_t* p = Cell(id, col);
-    if (!p) return 0;
+    return p ? IntOfCell(p, col) : 0;
+}
+
+int64_t TRowSet::IntOfCell(const uint8_t* p, size_t col) const {
     switch (codes_[col]) {
         case CellCode::Int:
         case CellCode::DateTime: return ReadInt(p);
@@ -726,6 +729,84 @@ size_t TRowSet::MemoryBytes() const {
         for (auto& s : r.cells) n += s.capacity();
     for (auto& [k, v] : localBlobs_) n += v.capacity() + 32;
     return n;
+}
+
+bool TRowSet::Sortable(const TColumnDef& c) {
+    switch (c.type) {
+        case TFieldType::ftBoolean:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFMTBcd:
+        case TFieldType::ftFloat:
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime: return true;
+        default: return false;
+    }
+}
+
+uint64_t TRowSet::OrderKey(const uint8_t* p, size_t col) const {
+    constexpr uint64_t kSign = uint64_t(1) << 63;
+    const TColumnDef& c = cols_[col];
+    switch (c.type) {
+        case TFieldType::ftFloat: {
+            // IEEE bits ordered as numbers: negatives inverted, positives above them.
+            double d = c.width == 4 ? double(Load<float>(p)) : Load<double>(p);
+            if (d == 0) d = 0;  // -0 sorts with 0
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return bits & kSign ? ~bits : bits | kSign;
+        }
+        case TFieldType::ftDateTime: {
+            uint64_t d, t;
+            ReadVar(ReadVar(p, d), t);
+            // Firebird's time of day is in units of 1/10000 s.
+            constexpr int64_t kTimeUnitsPerDay = int64_t(86400) * 10000;
+            return uint64_t(Unzig(d) * kTimeUnitsPerDay + Unzig(t)) ^ kSign;
+        }
+        default: return uint64_t(IntOfCell(p, col)) ^ kSign;
+    }
+}
+
+void TRowSet::SortBy(const std::vector<size_t>& cols) {
+    for (size_t col : cols)
+        if (col >= cols_.size() || !Sortable(cols_[col]))
+            throw ELgxError("Rows cannot be ordered by column " + std::to_string(col + 1));
+    const size_t n = count_, k = cols.size();
+    if (n < 2 || k == 0) return;
+    // Keys of every row once, in visible order (the walk the packed rows are fastest for).
+    std::vector<uint64_t> keys(n * k);
+    std::vector<uint8_t> nulls(n * k);
+    for (size_t pos = 0; pos < n; ++pos) {
+        const uint32_t id = IdAt(pos);
+        for (size_t j = 0; j < k; ++j) {
+            const uint8_t* p = Cell(id, cols[j]);
+            nulls[pos * k + j] = p == nullptr;
+            keys[pos * k + j] = p ? OrderKey(p, cols[j]) : 0;
+        }
+    }
+    std::vector<uint32_t> positions(n);
+    for (size_t i = 0; i < n; ++i) positions[i] = uint32_t(i);
+    std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
+        const uint64_t* ka = &keys[size_t(a) * k];
+        const uint64_t* kb = &keys[size_t(b) * k];
+        const uint8_t* na = &nulls[size_t(a) * k];
+        const uint8_t* nb = &nulls[size_t(b) * k];
+        for (size_t j = 0; j < k; ++j) {
+            if (na[j] != nb[j]) return na[j] > nb[j];  // NULL first
+            if (ka[j] != kb[j]) return ka[j] < kb[j];
+        }
+        return false;
+    });
+    keys = {};
+    nulls = {};
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = IdAt(positions[i]);
+    order_ = std::move(order);
+    identity_ = false;
+    gapStart_ = n;
+    gapLen_ = 0;
 }
 
 }  // namespace lgx

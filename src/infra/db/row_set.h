@@ -62,6 +62,15 @@ public:
     void OrderInsert(size_t pos, uint32_t id);
     void OrderErase(size_t pos);
 
+    // Whether SortBy orders by a column of this type exactly as Firebird's
+    // ORDER BY does: numbers, booleans, dates and times. Texts are not, their
+    // order depends on the collation of the column in the database.
+    static bool Sortable(const TColumnDef& c);
+    // Puts the visible rows in order by the columns: ascending, NULL first,
+    // rows equal on all of them in their present order. Raises on a column
+    // that is not Sortable.
+    void SortBy(const std::vector<size_t>& cols);
+
     bool IsNull(uint32_t id, size_t col) const;
     // The column's value in the value model; blob columns give Null here (see GetBlobId).
     Value Get(uint32_t id, size_t col) const;
@@ -123,6 +132,9 @@ private:
     // The encoded cell of a non-null column, nullptr for NULL.
     const uint8_t* Cell(uint32_t id, size_t col) const;
     const uint8_t* PackedCell(const uint8_t* row, size_t col) const;
+    int64_t IntOfCell(const uint8_t* cell, size_t col) const;
+    // The cell as an unsigned number in the column's ascending order.
+    uint64_t OrderKey(const uint8_t* cell, size_t col) const;
     Cursor& CursorOf(const uint8_t* row) const;
     size_t CellLength(const uint8_t* p, size_t col) const;
     std::string_view TextOfCell(const uint8_t* p, size_t col) const;

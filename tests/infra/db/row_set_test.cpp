@@ -171,6 +171,75 @@ TEST_F(RowSetFetchTest, NullCellsCostAlmostNothing) {
     EXPECT_EQ(q.FBN("DOCNO").AsString().rfind("ПН-", 0), 0u);
 }
 
+// The program's own row order (SetLocalOrder) against the engine's ORDER BY
+// of the same rows. Each case is one column type with NULLs, negatives,
+// duplicates and extremes in a scrambled order, each row tagged with its place
+// in the statement: ordering by the value in memory must give the engine's
+// "order by value, tag", which also proves that rows equal on the value keep
+// the order they came in.
+TEST_F(RowSetFetchTest, OwnOrderIsTheEnginesOrderBy) {
+    struct Case {
+        const char* type;
+        std::vector<const char*> values;
+    } cases[] = {
+        {"smallint", {"5", "null", "-32768", "0", "32767", "-1", "5", "null", "1"}},
+        {"integer", {"-2147483648", "7", "null", "2147483647", "7", "0", "-7"}},
+        {"bigint", {"'9223372036854775807'", "'-9223372036854775808'", "0", "-1", "1", "null", "0", "256"}},
+        {"numeric(18,4)", {"-0.0001", "0", "'922337203685477.5807'", "'-922337203685477.5808'", "12.5", "null", "-12.5"}},
+        {"numeric(9,2)", {"100.01", "-100.01", "0.99", "null", "-0.01", "100.01"}},
+        {"double precision", {"-1e308", "1e308", "0", "-0e0", "2.5", "-2.5", "1e-300", "-1e-300", "null", "2.5"}},
+        {"float", {"1.5", "-1.5", "0", "3.4e38", "null", "-3.4e38", "1e-30"}},
+        {"date", {"'2024-03-01'", "'0001-01-01'", "'9999-12-31'", "'1899-12-30'", "'1858-11-16'", "null", "'2024-03-01'"}},
+        {"time", {"'23:59:59.9999'", "'00:00:00'", "'12:00:00.0001'", "null", "'12:00:00'"}},
+        {"timestamp",
+         {"'2024-03-01 00:00:00'", "'2024-02-29 23:59:59.9999'", "'2024-03-01 00:00:00.0001'", "'0001-01-01 00:00:00'",
+          "'9999-12-31 23:59:59.9999'", "null", "'1858-11-16 12:00:00'", "'2024-03-01 00:00:00'"}},
+        {"boolean", {"true", "false", "null", "true", "false"}},
+    };
+    auto rowsOf = [](TIBCQueryEx& q) {
+        std::vector<std::vector<Value>> rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            rows.emplace_back();
+            for (size_t i = 0; i < q.FieldCount(); ++i) rows.back().push_back(q.Fields(i).AsValue());
+        }
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string rows;
+        for (size_t k = 0; k < c.values.size(); ++k)
+            rows += std::string(k ? " union all " : "") + "select cast(" + c.values[k] + " as " + c.type + ") V, " +
+                    std::to_string(k) + " T from rdb$database";
+        TIBCQueryEx engine(&db), own(&db);
+        engine.SetSQL("select V, T from (" + rows + ") X order by 1, 2");
+        own.SetSQL("select V, T from (" + rows + ") X");
+        own.SetLocalOrder({0});
+        engine.Open();
+        own.Open();
+        EXPECT_EQ(own.RecNo(), 1);
+        EXPECT_EQ(rowsOf(own), rowsOf(engine));
+    }
+
+    // Several columns: the first decides, the next ones break its ties.
+    const std::string grid =
+        "with recursive N(I) as (select 0 from rdb$database union all select I + 1 from N where I < 59) "
+        "select iif(mod(I * 7, 5) = 4, null, cast(mod(I * 7, 5) - 2 as integer)) A, "
+        "dateadd(mod(I * 11, 3) * 6 hour to timestamp '2024-03-01 00:00:00') B, I T from N";
+    TIBCQueryEx engine(&db), own(&db);
+    engine.SetSQL("select A, B, T from (" + grid + ") X order by 1, 2, 3");
+    own.SetSQL("select A, B, T from (" + grid + ") X");
+    own.SetLocalOrder({0, 1});
+    engine.Open();
+    own.Open();
+    EXPECT_EQ(rowsOf(own), rowsOf(engine));
+
+    // A text's order belongs to its collation: not ours to apply.
+    TIBCQueryEx text(&db);
+    text.SetSQL("select cast('б' as varchar(5)) S from rdb$database");
+    text.SetLocalOrder({0});
+    EXPECT_THROW(text.Open(), ELgxError);
+}
+
 // --- values written to local rows ---
 
 TColumnDef Column(const std::string& name, TFieldType type, unsigned fbType, int scale = 0) {
