@@ -16,8 +16,9 @@ void Evaluator::Run(const Program& p) {
     Exec(p.root);
 }
 
-void Evaluator::Step(const Node& n) {
-    if (++steps_ > stepLimit_)
+void Evaluator::Step(const Node& n, uint64_t cost) {
+    steps_ += cost;
+    if (steps_ > stepLimit_)
         throw ScriptError("Превышен предел в " + std::to_string(stepLimit_) +
                               " шагов выполнения: программа, возможно, не завершается",
                           n.offset, false);
@@ -33,6 +34,7 @@ void Evaluator::Eval(int32_t idx, Value& out) {
                 return;
             case NodeKind::Var:
                 host_.ReadVariable(n.a, out);
+                ChargeText(out, n);
                 return;
             case NodeKind::Call: {
                 Value* args = regs_.data() + n.reg;
@@ -44,6 +46,7 @@ void Evaluator::Eval(int32_t idx, Value& out) {
                 } catch (const EOverflowError& e) {
                     throw ScriptError(e.what(), n.offset, false);
                 }
+                ChargeText(out, n);
                 return;
             }
             case NodeKind::Neg:
@@ -61,6 +64,7 @@ void Evaluator::Eval(int32_t idx, Value& out) {
                     Eval(p.list[n.first + i], tmp);
                     ApplyBinary(p.ops[n.first + i], out, tmp);
                 }
+                ChargeText(out, n);
                 return;
             }
             case NodeKind::SetCtor: {

@@ -3,6 +3,7 @@
 // beyond what it held before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace lgx::expr {
 // Loop iterations and statements one run may execute before it is stopped as
 // a program that does not end.
 inline constexpr uint64_t kDefaultStepLimit = 10'000'000;
+// A text a run computes or reads costs one more step for every so many bytes:
+// a loop that copies long texts (a variable grown on each pass and read back)
+// does work in proportion to their length, not to its statements.
+inline constexpr size_t kTextBytesPerStep = 4 * 1024;
 
 class Evaluator {
 public:
@@ -35,7 +40,11 @@ private:
     // Evaluates the condition node into c and takes it as a Boolean; a value
     // that is not one fails at the condition's offset.
     bool Condition(int32_t idx, Value& c);
-    void Step(const Node& n);
+    void Step(const Node& n, uint64_t cost = 1);
+    // Charges a text value by its length (kTextBytesPerStep).
+    void ChargeText(const Value& v, const Node& n) {
+        if (v.isText() && v.text().size() >= kTextBytesPerStep) Step(n, v.text().size() / kTextBytesPerStep);
+    }
 
     ScriptHost& host_;
     const Program* p_ = nullptr;

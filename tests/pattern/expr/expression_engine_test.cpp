@@ -172,6 +172,31 @@ TEST_F(EngineTest, StopsAProgramThatDoesNotEnd) {
     EXPECT_THROW(Eval("BEGIN for varInt:=1 to 2000000000 do varStr:=''; Result:=1 END"), EExpressionError);
 }
 
+// A loop that grows a text and reads it back on every pass copies more on
+// each one: texts cost steps by their length, so it stops after a few hundred
+// passes (some 100 MB copied), not after the 4,999 its statements alone allow
+// (about 50 GB copied), and a loop over short texts costs only its statements.
+TEST_F(EngineTest, LongTextsCostStepsByTheirLength) {
+    engine.SetStepLimit(20'000);
+    const std::string kb(1000, 'x');
+    const std::string grow = "BEGIN varStr:=''; varInt:=0; while True do begin varInt:=varInt+1; varStr:=varStr+'" + kb +
+                             "' end; Result:=1 END";
+    try {
+        Eval(grow);
+        ADD_FAILURE();
+    } catch (const EExpressionError& e) {
+        EXPECT_NE(std::string(e.what()).find("Превышен предел в 20000 шагов выполнения"), std::string::npos) << e.what();
+    }
+    const int64_t passes = engine.VariableValue("varInt")->integer();
+    EXPECT_GT(passes, 100);
+    EXPECT_LT(passes, 1000);
+    // 3,000 passes over texts below 4 KB: within the limit, which a step more
+    // for each of their three texts per pass would pass.
+    EXPECT_EQ(Eval("BEGIN varStr:=''; varInt:=0; while varInt<3000 do begin varInt:=varInt+1; varStr:='" + kb +
+                   "'+varStr; varStr:=Copy(varStr,1,3000) end; Result:=Length(varStr) END"),
+              "3000");
+}
+
 TEST_F(EngineTest, BoundsTextGrowth) {
     EXPECT_THROW(Eval("BEGIN varStr:='ab'; while True do varStr:=varStr+varStr; Result:=varStr END"), EExpressionError);
     EXPECT_THROW(Eval("[AddChar('0','1',2000000000)]"), EExpressionError);
