@@ -42,6 +42,13 @@ Decimal Kopecks(const TField& f) {
 
 void AppendOrder(TIBCQueryEx& q, const std::string& list) { q.SetSQL(q.SQL() + "\norder by " + list); }
 
+// Column positions as an ORDER BY names them: 1-based, comma-separated.
+std::string OrderList(const std::vector<size_t>& cols) {
+    std::string list;
+    for (size_t c : cols) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
+    return list;
+}
+
 // The prepared query gets the row order: by the program after fetching when
 // every column of it is a number or a date (the engine would sort whole rows
 // of the wide layout, on disk, before the first row comes: more than the free
@@ -54,9 +61,7 @@ void ApplyOrder(TIBCQueryEx& q, const std::vector<size_t>& cols) {
         return;
     }
     q.SetLocalOrder({});
-    std::string list;
-    for (size_t c : cols) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
-    AppendOrder(q, list);
+    AppendOrder(q, OrderList(cols));
     q.Prepare();
 }
 
@@ -100,11 +105,7 @@ std::vector<size_t> TExportSelection::OrderColumns() {
     return cols;
 }
 
-std::string TExportSelection::GetOrderFldList() {
-    std::string list;
-    for (size_t c : OrderColumns()) list += (list.empty() ? "" : ",") + std::to_string(c + 1);
-    return list;
-}
+std::string TExportSelection::GetOrderFldList() { return OrderList(OrderColumns()); }
 
 int64_t TExportSelection::FillData() {
     auto period = [&](TIBCQueryEx& q) {
