@@ -40,8 +40,6 @@ Decimal Kopecks(const TField& f) {
     return DoubleToDecimal(RoundHUP(f.AsFloat(), 2), 2);
 }
 
-void AppendOrder(TIBCQueryEx& q, const std::string& list) { q.SetSQL(q.SQL() + "\norder by " + list); }
-
 // Column positions as an ORDER BY names them: 1-based, comma-separated.
 std::string OrderList(const std::vector<size_t>& cols) {
     std::string list;
@@ -61,7 +59,7 @@ void ApplyOrder(TIBCQueryEx& q, const std::vector<size_t>& cols) {
         return;
     }
     q.SetLocalOrder({});
-    AppendOrder(q, OrderList(cols));
+    q.SetSQL(q.SQL() + "\norder by " + OrderList(cols));
     q.Prepare();
 }
 

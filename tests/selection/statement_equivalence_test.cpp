@@ -22,9 +22,8 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows ReadAll(TIBCQueryEx& q, std::vector<std::string>& names) {
-    names.clear();
-    for (size_t k = 0; k < q.FieldCount(); ++k) names.push_back(q.Fields(k).FieldName());
+// Every row as texts, in the query's order.
+Rows RowsInOrder(TIBCQueryEx& q) {
     Rows rows;
     for (q.First(); !q.Eof(); q.Next()) {
         std::vector<std::string> r;
@@ -32,6 +31,13 @@ Rows ReadAll(TIBCQueryEx& q, std::vector<std::string>& names) {
             r.push_back(q.Fields(k).IsNull() ? std::string("<null>") : q.Fields(k).AsString());
         rows.push_back(std::move(r));
     }
+    return rows;
+}
+
+Rows ReadAll(TIBCQueryEx& q, std::vector<std::string>& names) {
+    names.clear();
+    for (size_t k = 0; k < q.FieldCount(); ++k) names.push_back(q.Fields(k).FieldName());
+    Rows rows = RowsInOrder(q);
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -265,15 +271,7 @@ protected:
         for (const std::string& d : chain) p.sel.SetDepsParam(d);
         p.sel.FixDepsParamStr();
         p.sel.FillData();
-        Rows rows;
-        TIBCQueryEx& q = p.sel.qrData;
-        for (q.First(); !q.Eof(); q.Next()) {
-            std::vector<std::string> r;
-            for (size_t k = 0; k < q.FieldCount(); ++k)
-                r.push_back(q.Fields(k).IsNull() ? std::string("<null>") : q.Fields(k).AsString());
-            rows.push_back(std::move(r));
-        }
-        return rows;
+        return RowsInOrder(p.sel.qrData);
     }
 
     // A quarter of the chain: enough rows and ties, a quarter of the time.
