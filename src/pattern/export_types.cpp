@@ -121,7 +121,6 @@ TdmExportTypes::TdmExportTypes(TDbConnection* conn)
       InvoiceVars(vars_.InvoiceVars),
       CategoryVars(vars_.CategoryVars),
       LineVars(vars_.LineVars),
-      conn_(conn),
       qrDepAccess(conn, "qrDepAccess"),
       qrGetPropValue(conn, "qrGetPropValue") {
     engine_.SetResolver(&vars_);

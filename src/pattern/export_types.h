@@ -104,7 +104,6 @@ public:
     TExportVariables& Variables() { return vars_; }
 
 private:
-    TDbConnection* conn_;
     TExportVariables vars_;
     ExpressionEngine engine_;
     TIBCQueryEx qrDepAccess;

@@ -166,7 +166,6 @@ private:
     // Packed rows.
     std::vector<std::unique_ptr<uint8_t[]>> chunks_;
     size_t chunkUsed_ = 0;
-    size_t chunkBytes_ = 0;
     std::vector<std::unique_ptr<uint8_t[]>> bigRows_;
     size_t bigBytes_ = 0;
     std::vector<uint64_t> keyLocs_;  // key rows by number
