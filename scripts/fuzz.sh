@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz/ and runs
 # them one after another, each for a given time or number of runs.
 #
-#   scripts/fuzz.sh [-t SECONDS | -r RUNS] [-n NICE] [TARGET...]
+#   scripts/fuzz.sh [-t SECONDS | -r RUNS | -m] [-n NICE] [TARGET...]
 #
 # TARGET is a name of fuzz/<name>_fuzz.cpp (expr, pattern, ini, switches,
 # numbers, ftp_listing, dbf); without one every target runs. Defaults: 60
@@ -11,17 +11,22 @@
 # they are); a crash, leak or hang is saved as build-fuzz/fuzz-work/<name>-crash-*
 # and makes the script fail. At the end: executions, executions per second,
 # seconds and corpus size per target.
+#
+# -m runs nothing: it merges each target's work folder into
+# fuzz/corpus/<name>/grown/, keeping only the inputs that add coverage to the
+# seeds already there, so that a later clone starts where a long run stopped.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-seconds=60 runs="" nice_level=10
-while getopts "t:r:n:h" opt; do
+seconds=60 runs="" nice_level=10 merge=""
+while getopts "t:r:n:mh" opt; do
   case "$opt" in
     t) seconds="$OPTARG" ;;
     r) runs="$OPTARG" ;;
     n) nice_level="$OPTARG" ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    m) merge=1 ;;
+    *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -40,6 +45,31 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 [ -d /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+if [ -n "$merge" ]; then
+  for name in "${targets[@]}"; do
+    work="$build/fuzz-work/$name"
+    [ -d "$work" ] || { echo "$name: no work folder $work"; continue; }
+    # libFuzzer merges into its first folder: start it with every seed, then
+    # keep what the merge added.
+    merged="$(mktemp -d)"
+    find "fuzz/corpus/$name" -type f -exec cp -t "$merged" {} +
+    before="$(ls "$merged" | wc -l)"
+    nice -n "$nice_level" "$build/fuzz/${name}_fuzz" -merge=1 -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+      "$merged" "$work" >"$build/fuzz-work/$name-merge.log" 2>&1
+    mkdir -p "fuzz/corpus/$name/grown"
+    added=0
+    for f in "$merged"/*; do
+      b="$(basename "$f")"
+      if [ ! -e "fuzz/corpus/$name/$b" ] && [ ! -e "fuzz/corpus/$name/grown/$b" ]; then
+        cp "$f" "fuzz/corpus/$name/grown/"; added=$((added + 1))
+      fi
+    done
+    rm -rf "$merged"
+    echo "$name: $before seeds, $added inputs added to fuzz/corpus/$name/grown/"
+  done
+  exit 0
+fi
 limit=(-max_total_time="$seconds")
 [ -n "$runs" ] && limit=(-runs="$runs")
 
