@@ -51,12 +51,14 @@ if [ -n "$merge" ]; then
     work="$build/fuzz-work/$name"
     [ -d "$work" ] || { echo "$name: no work folder $work"; continue; }
     # libFuzzer merges into its first folder: start it with every seed, then
-    # keep what the merge added.
-    merged="$(mktemp -d)"
+    # keep what the merge added. It reads a copy of the work folder, where a
+    # fuzzer still running replaces inputs by shorter ones.
+    merged="$(mktemp -d)" snapshot="$(mktemp -d)"
     find "fuzz/corpus/$name" -type f -exec cp -t "$merged" {} +
+    cp -r "$work/." "$snapshot/"
     before="$(ls "$merged" | wc -l)"
     nice -n "$nice_level" "$build/fuzz/${name}_fuzz" -merge=1 -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
-      "$merged" "$work" >"$build/fuzz-work/$name-merge.log" 2>&1
+      "$merged" "$snapshot" >"$build/fuzz-work/$name-merge.log" 2>&1
     mkdir -p "fuzz/corpus/$name/grown"
     added=0
     for f in "$merged"/*; do
@@ -65,7 +67,7 @@ if [ -n "$merge" ]; then
         cp "$f" "fuzz/corpus/$name/grown/"; added=$((added + 1))
       fi
     done
-    rm -rf "$merged"
+    rm -rf "$merged" "$snapshot"
     echo "$name: $before seeds, $added inputs added to fuzz/corpus/$name/grown/"
   done
   exit 0
