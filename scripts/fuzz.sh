@@ -84,7 +84,7 @@ for name in "${targets[@]}"; do
   dict=()
   [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   log="$build/fuzz-work/$name.log"
-  echo "== $name (${runs:+$runs runs}${runs:-$seconds s}), log $log"
+  echo "== $name ($([ -n "$runs" ] && echo "$runs runs" || echo "$seconds s")), log $log"
   status=0
   nice -n "$nice_level" "$build/fuzz/${name}_fuzz" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$work-crash-" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
