@@ -46,29 +46,33 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
+# The options of every execution, and the seed folders of a target.
+options=(-timeout=30 -rss_limit_mb=2048 -max_len=8192)
+seed_dirs() {
+  echo "fuzz/corpus/$1"
+  [ "$1" = pattern ] && echo demo/patterns
+  return 0
+}
+
 if [ -n "$merge" ]; then
   for name in "${targets[@]}"; do
     work="$build/fuzz-work/$name"
     [ -d "$work" ] || { echo "$name: no work folder $work"; continue; }
-    # libFuzzer merges into its first folder: start it with every seed, then
-    # keep what the merge added. It reads a copy of the work folder, where a
-    # fuzzer still running replaces inputs by shorter ones.
+    # libFuzzer merges into its first folder: start it with every seed and
+    # keep the files the merge added. It reads a copy of the work folder,
+    # where a fuzzer still running replaces inputs by shorter ones.
     merged="$(mktemp -d)" snapshot="$(mktemp -d)"
-    find "fuzz/corpus/$name" -type f -exec cp -t "$merged" {} +
+    mapfile -t seeds < <(seed_dirs "$name")
+    find "${seeds[@]}" -type f -exec cp -t "$merged" {} +
     cp -r "$work/." "$snapshot/"
-    before="$(ls "$merged" | wc -l)"
-    nice -n "$nice_level" "$build/fuzz/${name}_fuzz" -merge=1 -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+    ls "$merged" >"$snapshot.seeds"
+    nice -n "$nice_level" "$build/fuzz/${name}_fuzz" -merge=1 "${options[@]}" \
       "$merged" "$snapshot" >"$build/fuzz-work/$name-merge.log" 2>&1
     mkdir -p "fuzz/corpus/$name/grown"
-    added=0
-    for f in "$merged"/*; do
-      b="$(basename "$f")"
-      if [ ! -e "fuzz/corpus/$name/$b" ] && [ ! -e "fuzz/corpus/$name/grown/$b" ]; then
-        cp "$f" "fuzz/corpus/$name/grown/"; added=$((added + 1))
-      fi
-    done
-    rm -rf "$merged" "$snapshot"
-    echo "$name: $before seeds, $added inputs added to fuzz/corpus/$name/grown/"
+    mapfile -t added < <(ls "$merged" | comm -13 "$snapshot.seeds" -)
+    for b in "${added[@]}"; do cp "$merged/$b" "fuzz/corpus/$name/grown/"; done
+    echo "$name: $(wc -l <"$snapshot.seeds") seeds, ${#added[@]} inputs added to fuzz/corpus/$name/grown/"
+    rm -rf "$merged" "$snapshot" "$snapshot.seeds"
   done
   exit 0
 fi
@@ -79,14 +83,13 @@ summary=() failed=0
 for name in "${targets[@]}"; do
   work="$build/fuzz-work/$name"
   mkdir -p "$work"
-  seeds=("fuzz/corpus/$name")
-  [ "$name" = pattern ] && seeds+=(demo/patterns)
+  mapfile -t seeds < <(seed_dirs "$name")
   dict=()
   [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   log="$build/fuzz-work/$name.log"
   echo "== $name ($([ -n "$runs" ] && echo "$runs runs" || echo "$seconds s")), log $log"
   status=0
-  nice -n "$nice_level" "$build/fuzz/${name}_fuzz" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
+  nice -n "$nice_level" "$build/fuzz/${name}_fuzz" "${limit[@]}" "${options[@]}" \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$work-crash-" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
