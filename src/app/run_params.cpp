@@ -7,6 +7,7 @@
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/ini_file.h"
+#include "infra/settings_keys.h"
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "platform/current_dir.h"
@@ -24,6 +25,8 @@ int16_t TypeIdOf(const std::string& text) {
     return static_cast<int16_t>(*v);
 }
 
+std::string Read(const IniFile& ini, const TSettingKey& key) { return ini.ReadString(key.Section, key.Key); }
+
 const char* YesNo(bool b) { return b ? "Да" : "Нет"; }
 
 }  // namespace
@@ -33,37 +36,37 @@ std::string ProgramIniName() { return ChangeFileExt(ExeFileName(), ".ini"); }
 void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::string>& Args) {
     if (!FileExists(IniName)) throw ELgxError("не найден файл " + IniName);
     IniFile ini = IniFile::Load(IniName);
-    P.UserName = ini.ReadString("PARAMS", "USERNAME");
-    P.Password = ini.ReadString("PARAMS", "PASSWORD");
-    P.OutPath = ini.ReadString("PARAMS", "OUTDIR");
-    P.OutFName = ini.ReadString("PARAMS", "OUTFNAME");
-    P.PatternName = ini.ReadString("PARAMS", "PATTERN");
-    P.TypeId = TypeIdOf(ini.ReadString("PARAMS", "TYPE_ID"));
-    P.TypeV1 = ini.ReadString("PARAMS", "TYPE_V1");
-    P.TypeV2 = ini.ReadString("PARAMS", "TYPE_V2");
-    if (auto delay = TryStrToInt(ini.ReadString("PARAMS", "FTP_RETRY_DELAY")); delay && *delay >= 0 && *delay <= 3600)
+    P.UserName = Read(ini, ini::UserName);
+    P.Password = Read(ini, ini::Password);
+    P.OutPath = Read(ini, ini::OutDir);
+    P.OutFName = Read(ini, ini::OutFName);
+    P.PatternName = Read(ini, ini::Pattern);
+    P.TypeId = TypeIdOf(Read(ini, ini::TypeId));
+    P.TypeV1 = Read(ini, ini::TypeV1);
+    P.TypeV2 = Read(ini, ini::TypeV2);
+    if (auto delay = TryStrToInt(Read(ini, ini::FtpRetryDelay)); delay && *delay >= 0 && *delay <= 3600)
         P.FTP.FtpRetryDelaySec = static_cast<int>(*delay);
-    if (auto timeout = TryStrToInt(ini.ReadString("PARAMS", "FTP_TIMEOUT")); timeout && *timeout >= 1 && *timeout <= 3600)
+    if (auto timeout = TryStrToInt(Read(ini, ini::FtpTimeout)); timeout && *timeout >= 1 && *timeout <= 3600)
         P.FTP.FtpTimeoutSec = static_cast<int>(*timeout);
     P.SDeps.clear();
     // Each line names a department as its key; a line without "=" is the code alone.
-    for (const std::string& line : ini.ReadSectionValues("DEPS")) {
+    for (const std::string& line : ini.ReadSectionValues(ini::Deps.Section)) {
         std::string dep = Trim(line.substr(0, line.find('=')));
         if (!dep.empty()) P.SDeps = AddComma(P.SDeps, ",") + dep;
     }
 
     // The command line wins key by key, only with a non-empty value.
-    auto apply = [&](const char* name, auto&& set) {
-        auto v = FindSwitchValue(Args, name);
+    auto apply = [&](std::string_view name, auto&& set) {
+        auto v = FindSwitchValue(Args, std::string(name));
         if (v && !v->empty()) set(*v);
     };
-    apply("PATH", [&](const std::string& v) { P.OutPath = NormalDir(v); });
-    apply("FNAME", [&](const std::string& v) { P.OutFName = v; });
-    apply("PATTERN", [&](const std::string& v) { P.PatternName = v; });
-    apply("DEPS", [&](const std::string& v) { P.SDeps = v; });
-    apply("T", [&](const std::string& v) { P.TypeId = TypeIdOf(v); });
-    apply("T1", [&](const std::string& v) { P.TypeV1 = v; });
-    apply("T2", [&](const std::string& v) { P.TypeV2 = v; });
+    apply(sw::Path, [&](const std::string& v) { P.OutPath = NormalDir(v); });
+    apply(sw::FName, [&](const std::string& v) { P.OutFName = v; });
+    apply(sw::Pattern, [&](const std::string& v) { P.PatternName = v; });
+    apply(sw::Deps, [&](const std::string& v) { P.SDeps = v; });
+    apply(sw::PeriodType, [&](const std::string& v) { P.TypeId = TypeIdOf(v); });
+    apply(sw::PeriodFrom, [&](const std::string& v) { P.TypeV1 = v; });
+    apply(sw::PeriodTo, [&](const std::string& v) { P.TypeV2 = v; });
 
     // The name is joined to the output folder: a folder part would write elsewhere ("../../x.txt").
     if (P.OutFName.find_first_of("/\\") != std::string::npos || P.OutFName == "." || P.OutFName == "..")
@@ -80,9 +83,9 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
 }
 
 std::string PatternNameOf(const std::string& IniName, const std::vector<std::string>& Args) {
-    if (auto v = FindSwitchValue(Args, "PATTERN"); v && !v->empty()) return *v;
+    if (auto v = FindSwitchValue(Args, std::string(sw::Pattern)); v && !v->empty()) return *v;
     try {
-        return IniFile::Load(IniName).ReadString("PARAMS", "PATTERN");
+        return Read(IniFile::Load(IniName), ini::Pattern);
     } catch (const std::exception&) {
         return {};
     }

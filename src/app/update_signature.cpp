@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "infra/ini_reader.h"
+#include "infra/settings_keys.h"
 
 namespace lgx {
 
@@ -26,7 +27,7 @@ std::optional<TUpdatePublicKey> ParseUpdatePublicKey(std::string_view hex) {
 }
 
 std::string UpdatePublicKeyText(const std::string& settingsFile) {
-    std::string text = TIniReader::ReadString(settingsFile, "Update", "PublicKey", "");
+    std::string text = TIniReader::ReadString(settingsFile, ini::UpdatePublicKey.Section, ini::UpdatePublicKey.Key, "");
     return text.empty() ? std::string(kDefaultUpdatePublicKey) : text;
 }
 

@@ -174,6 +174,11 @@ const TDbfTableDef& VorneltaTable() {
 }
 
 class TdmBuhVornelta final : public TCustomerModule {
+public:
+    std::vector<TNamedDbfTable> DbfTables() const override {
+        return {{"<вид>_" + RunText("YYYYMMDDHHNN") + "_<дата>_<документ>.dbf", &VorneltaTable()}};
+    }
+
 protected:
     std::string_view SqlText() const override { return kSql; }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "customers/dbf_table_def.h"
 #include "customers/exporter_registry.h"
 
 namespace lgx {
@@ -39,6 +40,11 @@ public:
     // Takes the run's parameters and reads the clock: the first step of
     // DoExport, open to tests of the file names.
     void BeginRun(const TExpParams& params);
+
+    // The DBF tables the member writes, named as under the parameters of
+    // BeginRun; empty for a member that writes no DBF table. The generated
+    // layout tables of docs/customer-exporters.md come from here.
+    virtual std::vector<TNamedDbfTable> DbfTables() const { return {}; }
 
 protected:
     virtual std::string_view SqlText() const = 0;

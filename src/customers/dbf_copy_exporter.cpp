@@ -1,6 +1,7 @@
 #include "customers/dbf_copy_exporter.h"
 
 #include "infra/db/close_on_exit.h"
+#include "infra/errors.h"
 
 namespace lgx {
 
@@ -8,6 +9,16 @@ namespace {
 // Posted records are written in batches of about this size.
 constexpr size_t kWriteBuffer = 64 * 1024;
 }  // namespace
+
+std::vector<TNamedDbfTable> TDbfCopyExporter::DbfTables() const {
+    std::string name;
+    try {
+        name = OutFileName();
+    } catch (const ELgxError&) {
+        name = "<name from the query>";
+    }
+    return {{name, &TableDef()}};
+}
 
 void TDbfCopyExporter::DoExportInt() {
     const std::string name = OutFileName();

@@ -24,6 +24,9 @@ class TDbfCopyExporter : public TCustomerModule {
 public:
     // The file name the member writes under the run's period and clock.
     virtual std::string OutFileName() const = 0;
+    // The table under OutFileName, or "<name from the query>" for a member
+    // that names its file from the open query.
+    std::vector<TNamedDbfTable> DbfTables() const override;
 
 protected:
     explicit TDbfCopyExporter(TColumnCopy rule, std::set<std::string> hidden = {})

@@ -17,6 +17,18 @@ constexpr size_t kWriteBuffer = 64 * 1024;
 
 std::string TDbfFolderExporter::WorkFolder() { return NormalDir(NormalDir(TempDir()) + "Ledgrix"); }
 
+std::vector<TNamedDbfTable> TDbfFolderExporter::DbfTables() const {
+    std::vector<TNamedDbfTable> tables;
+    for (int64_t key = 0; key < 1000; ++key) {
+        try {
+            tables.push_back(TableFor(key, std::to_string(key)));
+        } catch (const ELgxError&) {
+            // not a document type of this member
+        }
+    }
+    return tables;
+}
+
 void TDbfFolderExporter::DoExportInt() {
     const std::string dir = WorkFolder();
     ForceDirEx(dir);

@@ -28,15 +28,15 @@
 namespace lgx {
 
 // The file and layout of one key's table.
-struct TKeyTable {
-    std::string FileName;
-    const TDbfTableDef* Def = nullptr;
-};
+using TKeyTable = TNamedDbfTable;
 
 class TDbfFolderExporter : public TCustomerModule {
 public:
     // The working folder of the run, ending in the separator.
     static std::string WorkFolder();
+    // The table of every key the member knows (document types 0 to 999), in
+    // ascending key order.
+    std::vector<TNamedDbfTable> DbfTables() const override;
 
 protected:
     TDbfFolderExporter() : copier_(TColumnCopy::WithField) {}

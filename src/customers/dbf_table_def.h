@@ -2,6 +2,7 @@
 // the customers' descriptions use: "NAME C(30), DOC_DATE D, SUM N(15,2), F L".
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct TDbfTableDef {
     TDbfVersion Version = TDbfVersion::DBase3;
     bool Oem = false;  // text in code page 866; otherwise Windows-1251
     std::vector<TDbfFieldDef> Fields;
+};
+
+// One table a member writes: its file name and layout.
+struct TNamedDbfTable {
+    std::string FileName;
+    const TDbfTableDef* Def = nullptr;
 };
 
 // Parses a layout list; a malformed entry throws naming it (a fault of the

@@ -9,6 +9,7 @@
 
 #include "infra/errors.h"
 #include "infra/ini_reader.h"
+#include "infra/settings_keys.h"
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "platform/line_end.h"
@@ -24,10 +25,17 @@ namespace lgx {
 std::string ExeSuffix;
 std::string LogRootDir;
 
+namespace {
+// A key of the host settings file beside the executable.
+std::string ReadHostSetting(const TSettingKey& key) {
+    return TIniReader::ReadString(std::string(key.File), key.Section, key.Key, "");
+}
+}  // namespace
+
 void ReadHostLogSettings() {
     try {
-        ExeSuffix = TIniReader::ReadString("ZrvDB.ini", "Exe", "ExeSuffix", "");
-        LogRootDir = Trim(TIniReader::ReadString("ZrvDB.ini", "Log", "LogRootDir", ""));
+        ExeSuffix = ReadHostSetting(ini::ExeSuffix);
+        LogRootDir = Trim(ReadHostSetting(ini::LogRootDir));
     } catch (...) {
         // An unreadable settings file counts as a missing one.
         ExeSuffix.clear();
@@ -85,7 +93,7 @@ std::string Printf(const char* fmt, ...) {
     return s;
 }
 
-bool IsSwitchPresent(const char* name) { return FindCmdLineSwitchN(name) > 0; }
+bool IsSwitchPresent(std::string_view name) { return FindCmdLineSwitchN(name) > 0; }
 
 // The log root test, done at most once with a positive result.
 bool LogRootUsable() {
@@ -201,8 +209,8 @@ void TLogger::Init(int logFileCount, bool dayMode) {
     s.FDayMode = dayMode;
     EnableThrowStackCapture(true);
     s.FActive = true;
-    s.FLogConsole = IsSwitchPresent("log_console");
-    s.FVerbose = IsSwitchPresent("log_verbose");
+    s.FLogConsole = IsSwitchPresent(sw::LogConsole);
+    s.FVerbose = IsSwitchPresent(sw::LogVerbose);
 }
 
 bool TLogger::Active() { return St().FActive; }
@@ -277,7 +285,7 @@ void TLogger::VerbLogStrTimeFmt(const char* fmt, ...) {
 
 std::string TLogger::HideCmdPass(const std::string& cmdLine, const std::vector<std::string>& args,
                                  const std::string& programPath) {
-    size_t pos = static_cast<size_t>(FindCmdLineSwitchN("pass", args));
+    size_t pos = static_cast<size_t>(FindCmdLineSwitchN(sw::Pass, args));
     if (pos == 0) return cmdLine;
     std::string out = "\"" + programPath + "\"";
     for (size_t i = 1; i < pos; ++i) out += " " + args[i];

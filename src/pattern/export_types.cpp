@@ -13,12 +13,12 @@ namespace lgx {
 
 TdmExportTypes* dmExportTypes = nullptr;
 
-namespace {
-
-constexpr const char* kOrgSQL =
+const char* const kOrgSQL =
     "select PRED_ID, NODE_ID, PRED_NAME, NODE_NAME, FULL_NAME, INN, KPP, OKPO, OKONH, OKUD, UADDR, FADDR, "
     "TOV_INTERVAL, TOV_MONTH_ALIGN, TOV_CLOSE_DELAY, TOV_CLOSE_DELAY_CO,TOV_RETURN_SEPARATE, ISOFFICE "
     "from ORGANIZATION";
+
+namespace {
 
 // DEPSTR holds only parameter markers made here; the codes are bound. A
 // department without a name still gets its refusal text.

@@ -113,4 +113,7 @@ private:
 // The process's module; created by the run when absent.
 extern TdmExportTypes* dmExportTypes;
 
+// The organisation row whose columns the variables of the same field name read.
+extern const char* const kOrgSQL;
+
 }  // namespace lgx
