@@ -1,9 +1,9 @@
-// Delphi-compatible conversions between values and text, with the process-wide
-// format settings fixed to the Russian ones at start-up (RussianRegionSettings).
-// Every date and number the program turns into text or reads from text goes
-// through here. The functions behave as their Delphi namesakes do with these
-// settings, so files written here match those of the Windows program byte for
-// byte.
+// Conversions between values and text, with the process-wide format settings
+// fixed to the Russian ones at start-up (RussianRegionSettings). Every date and
+// number the program turns into text or reads from text goes through here. The
+// rules are those of Delphi's conversion functions of the same names with these
+// settings, on purpose, because the importers of the files were built against
+// exactly those texts and read them byte for byte.
 #pragma once
 
 #include <array>
@@ -37,11 +37,11 @@ struct TFormatSettings {
     int TwoDigitYearCenturyWindow = 50;
 };
 
-// Applies the fixed Russian settings to S. The month and day names are those a
-// Russian Windows gives a Delphi program: LongMonthNames nominative and
+// Applies the fixed Russian settings to S. The month and day names are the
+// Russian ones of the file formats: LongMonthNames nominative and
 // capitalised ("Январь"), ShortMonthNames "янв", "фев", ... "май" ... "дек",
 // LongDayNames lower-case ("воскресенье", "понедельник", ...), ShortDayNames
-// "Вс", "Пн", ... "Сб". AM/PM strings are empty as on Russian Windows.
+// "Вс", "Пн", ... "Сб". AM/PM strings are empty.
 void RussianRegionSettings(TFormatSettings& S);
 
 // The process-wide settings (Russian from the first use on). Writers that change

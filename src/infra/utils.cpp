@@ -87,7 +87,8 @@ int64_t FileVersion2Int(std::string_view version) {
         if (!w.empty() && w[0] == '+') w.remove_prefix(1);
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
         if (ec != std::errc() || p != w.data() + w.size()) n = 0;
-        // Wraps like the original 64-bit arithmetic for parts above 16 bits.
+        // On purpose a part above 16 bits wraps in 64-bit arithmetic, because the
+        // comparison must order such versions the same way on every run.
         result += static_cast<uint64_t>(n) << (48 - 16 * i);
     }
     return static_cast<int64_t>(result);

@@ -12,8 +12,9 @@ double Degree10(int n) {
     return std::pow(10.0, n);  // outside the table: the nearest double
 }
 
-// The product is formed in extended precision where the platform has it, as the
-// Windows program computed it: 2.675 * 100 is then 267.4999... and not a half.
+// The product is formed in extended precision where the platform has it, on
+// purpose, because the rounded kopecks must be the same on every platform the
+// program runs on: 2.675 * 100 is then 267.4999... and not a half.
 double RoundHUP(double x, int digits) {
     long double p = Degree10(digits);
     long double y = static_cast<long double>(x) * p;

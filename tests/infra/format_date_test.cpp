@@ -81,8 +81,8 @@ const DecodeCase kDecode[] = {
     {2958465.999, 9999, 12, 31, 23, 58, 33, 600, "31.12.9999", "31.12.9999 23:58:33"},
     {36526.75, 2000, 1, 1, 18, 0, 0, 0, "01.01.2000", "01.01.2000 18:00:00"},
     {45000.0000001, 2023, 3, 15, 0, 0, 0, 9, "15.03.2023", "15.03.2023"},  // milliseconds alone: no time
-    // days * 86400000 is ...085.4915 in extended precision, as the Windows program
-    // computes it (Free Pascal on x86-64 multiplies in double and gets ...085.5 -> 086)
+    // days * 86400000 is ...085.4915 in extended precision, as the program computes
+    // it on every platform (a product in double would give ...085.5 -> 086)
     {1807197.3426861747, 6847, 12, 7, 8, 13, 28, 85, "07.12.6847", "07.12.6847 8:13:28"},
 };
 

@@ -10,7 +10,7 @@
 // Texts are counted in characters. UpperCase and LowerCase change Cyrillic
 // letters too. StringReplace takes an optional set of rfReplaceAll and
 // rfIgnoreCase; without it every occurrence is replaced. Round rounds halves to
-// even, as Delphi's Round does. Conversions and formatting use the process
+// even (banker's rounding). Conversions and formatting use the process
 // format settings.
 #pragma once
 

@@ -3,9 +3,9 @@
 // Cells carry their number format as a code of the file's own (English) format
 // language, as stored in .xls FORMAT records and .xlsx styles: "General", "0.00",
 // "#,##0.00", "dd.mm.yyyy", "@". Patterns write their column formats in the
-// Russian format language that the spreadsheet application of the original
-// program read them in: "0,00", "# ##0,00", "ДД.ММ.ГГГГ", "Основной". This file
-// reads both and translates the pattern's codes.
+// Russian format language on purpose, because their authors know the formats
+// by their Russian names: "0,00", "# ##0,00", "ДД.ММ.ГГГГ", "Основной". This
+// file reads both and translates the pattern's codes.
 //
 // Supported subset (up to four sections separated by ";"):
 //   - "General" / "Основной", "@" (text);
