@@ -9,6 +9,7 @@
 
 #include "app_process.h"
 #include "support/command_output.h"
+#include "support/markdown_blocks.h"
 
 namespace lgx::test {
 namespace {
@@ -84,17 +85,17 @@ TEST_F(DemoExportTest, DbfSplitKeepsTheLinesAtEighteenPercent) {
     EXPECT_EQ(read, "[0, 10, 18]\n") << read;  // the chain also sells goods at 0 %
 }
 
-// The commands demo/README.md shows, run in order from a folder that holds
-// the demo patterns as the repository does; only the output folder of
-// "-PATH:" is moved into the test's own folder.
+// The commands demo/README.md shows in its example block, run in order from a
+// folder that holds the demo patterns as the repository does; only the output
+// folder of "-PATH:" is moved into the test's own folder.
 TEST_F(DemoExportTest, ReadmeCommandsRunAsWritten) {
     std::filesystem::create_directory_symlink(std::string(LGX_SOURCE_DIR) + "/demo", tmp_ / "demo");
     std::filesystem::create_directories(out());
     tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\n");
-    std::istringstream readme(ReadFileText(std::string(LGX_SOURCE_DIR) + "/demo/README.md"));
     std::vector<std::string> commands;
-    for (std::string line; std::getline(readme, line);)
-        if (line.rfind("    Ledgrix ", 0) == 0) commands.push_back(line.substr(12));
+    for (const std::string& line :
+         FencedBlockLines(ReadFileText(std::string(LGX_SOURCE_DIR) + "/demo/README.md"), "sh example"))
+        if (line.rfind("Ledgrix ", 0) == 0) commands.push_back(line.substr(8));
     ASSERT_EQ(commands.size(), 2u);
     for (std::string& args : commands) {
         if (size_t p = args.find("-PATH:/tmp/out"); p != std::string::npos) args.replace(p + 6, 8, out());
