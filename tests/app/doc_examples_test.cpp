@@ -89,8 +89,9 @@ protected:
         // A fresh INI file: the status entry the command writes is its own.
         tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\n");
         ASSERT_EQ(Run(joined), 0) << line;
-        if (exports)
+        if (exports) {
             EXPECT_EQ(Status().rfind("Выполнено (", 0), 0u) << line << "\n" << Status() << "\n" << LogText();
+        }
     }
 };
 

@@ -144,12 +144,17 @@ private:
     std::set<std::string> org_;
 };
 
-// A type for a field whose statements do not say it: the name's habit.
+// A type for a field whose statements do not say it (a bare column): the
+// habit of the host schema's names.
 std::string TypeByName(std::string_view field) {
     const std::string u = Upper(field);
+    for (std::string_view w : {"NAME", "INN", "KPP", "CODE", "SERIA", "GTD", "COMMENT", "REASON"})
+        if (u.find(w) != std::string::npos) return "текст";
     if (u.find("DATE") != std::string::npos || u.ends_with("_START") || u.ends_with("TIME")) return "дата";
-    for (std::string_view w : {"SUM", "PRICE", "QTTY", "COUNT", "NDS", "_ID", "NUM", "NO", "TARA", "MATERIAL"})
+    for (std::string_view w : {"SUM", "PRICE", "QTTY", "COUNT", "NDS", "TARA", "MATERIAL"})
         if (u.find(w) != std::string::npos) return "число";
+    for (std::string_view w : {"ID", "NUM", "NO"})
+        if (u.ends_with(w)) return "число";
     return "текст";
 }
 
