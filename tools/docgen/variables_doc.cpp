@@ -192,7 +192,12 @@ TRow Describe(const TParams& p, const TSourceIndex& index) {
         for (const auto& l : s->Labels) parts.push_back(l);
     if (index.IsOrganisation(p.field)) parts.push_back("every operation: the organisation's value");
     std::string type = s && !s->Type.empty() ? s->Type : TypeByName(p.field);
-    if (parts.empty()) parts.push_back("none: the variable reads its binding text");
+    if (p.name.find("СтавкаНДС") != std::string_view::npos) {
+        // The engine answers a VAT-rate name without a column itself.
+        parts.push_back("elsewhere the text \"Ставка НДС не определена\"");
+    } else if (parts.empty()) {
+        parts.push_back("none: the variable reads its binding text");
+    }
     return {type, Join(parts)};
 }
 
