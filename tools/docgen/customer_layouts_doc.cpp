@@ -1,4 +1,4 @@
-#include "customer_layouts_doc.h"
+#include "marked_parts.h"
 
 #include <memory>
 #include <string>
@@ -30,7 +30,7 @@ void PrintCustomerLayouts(std::ostream& out) {
     params.OutPath = "<output>/";
     const DateTime runTime = EncodeDateTime(2024, 3, 7, 14, 5, 0, 0);
 
-    out << kLayoutsBegin << "\n\n"
+    out << Marker("BEGIN", "layouts") << "\n\n"
         << "File names as a run for March 2024 started on 07.03.2024 at 14:05 writes them. Types: `C` text "
            "(size in characters), `N` number (size and decimals), `D` date, `L` logical.\n";
     for (const TCustomerExporterInfo& info : CustomerExporters()) {
@@ -49,7 +49,7 @@ void PrintCustomerLayouts(std::ostream& out) {
                 out << "| " << f.name << " | " << f.type << " | " << f.length << " | " << f.decimals << " |\n";
         }
     }
-    out << "\n" << kLayoutsEnd << "\n";
+    out << "\n" << Marker("END", "layouts") << "\n";
 }
 
 }  // namespace lgx::docgen

@@ -1,4 +1,4 @@
-#include "functions_doc.h"
+#include "marked_parts.h"
 
 #include <span>
 
@@ -20,12 +20,12 @@ void PrintTable(std::ostream& out, std::span<const expr::ScriptFunction> functio
 }  // namespace
 
 void PrintFunctions(std::ostream& out) {
-    out << kFunctionsBegin << "\n\n"
+    out << Marker("BEGIN", "functions") << "\n\n"
         << "Functions of the program (category \"" << expr::kZrvCategory << "\"):\n\n";
     PrintTable(out, expr::ZrvFunctions());
     out << "\nStandard functions:\n\n";
     PrintTable(out, expr::StandardFunctions());
-    out << "\n" << kFunctionsEnd << "\n";
+    out << "\n" << Marker("END", "functions") << "\n";
 }
 
 }  // namespace lgx::docgen

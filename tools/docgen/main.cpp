@@ -8,9 +8,8 @@
 #include <exception>
 #include <iostream>
 
-#include "customer_layouts_doc.h"
-#include "functions_doc.h"
 #include "infra/format.h"
+#include "marked_parts.h"
 #include "variables_doc.h"
 
 int main(int argc, char** argv) {
