@@ -8,6 +8,7 @@
 #include "infra/db/dm_connect.h"
 #include "infra/errors.h"
 #include "infra/logger.h"
+#include "infra/settings_keys.h"
 #include "infra/utils.h"
 #include "platform/console.h"
 #include "platform/instance_lock.h"
@@ -166,7 +167,7 @@ int RunEntry() {
     if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) return 0;
     try {
         const auto& args = ProcessArgs();
-        if (args.size() > 1 && args[1] == "/?")
+        if (args.size() > 1 && args[1] == "/" + std::string(sw::Help))
             ShowHelp();
         else
             ExportRun();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "infra/settings_keys.h"
 
 namespace lgx {
 namespace {
@@ -34,7 +35,7 @@ std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args,
 std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args) {
     for (size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
-        if (a.size() != 2 || !IsSwitchChar(a[0]) || std::tolower(static_cast<unsigned char>(a[1])) != 'l') continue;
+        if (a.size() != 2 || !IsSwitchChar(a[0]) || !StartsWithNoCase(a, 1, std::string(sw::Import))) continue;
         // The argument after "-L" is the file whatever it starts with ("/data/x.xml"
         // is a path, not a switch).
         return i + 1 < Args.size() ? Args[i + 1] : std::string();
