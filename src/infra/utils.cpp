@@ -87,8 +87,9 @@ int64_t FileVersion2Int(std::string_view version) {
         if (!w.empty() && w[0] == '+') w.remove_prefix(1);
         auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
         if (ec != std::errc() || p != w.data() + w.size()) n = 0;
-        // On purpose a part above 16 bits wraps in 64-bit arithmetic, because the
-        // comparison must order such versions the same way on every run.
+        // On purpose a part above 16 bits is not refused: it spills into the part
+        // before it with 64-bit wrap-around, because the update check compares
+        // the versions of UPD_EXE as these integers and needs one for any text.
         result += static_cast<uint64_t>(n) << (48 - 16 * i);
     }
     return static_cast<int64_t>(result);
