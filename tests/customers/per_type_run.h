@@ -92,9 +92,10 @@ protected:
         TExpParams params;
         params.OutPath = out();
         std::unique_ptr<TCustomerExporter> member = FindCustomerExporter(code)->Create();
-        const std::string result = member->DoExport(TCustomerExportCall{params, &q}, fileName);
+        ExportOutcome outcome = member->DoExport(TCustomerExportCall{params, &q});
+        fileName = outcome.OutputName;
         db.Close();
-        return result;
+        return outcome.Message;
     }
 };
 
