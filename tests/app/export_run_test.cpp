@@ -74,6 +74,17 @@ protected:
 
 const char* kNoReports = "НеПроверятьТО=\"Да\"";
 
+// A text pattern writing docs.txt from the receipts of department 900.
+PatternText DocsTxt() {
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "TXT формат";
+    p.fileName = "docs.txt";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
+    return p;
+}
+
 TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
     PatternText p;
     p.settings = kNoReports;
@@ -275,13 +286,7 @@ TEST_F(ExportRunTest, XmlFormatSelectsAndChecksButWritesNothing) {
 }
 
 TEST_F(ExportRunTest, TextFileOfTheSelectedDocuments) {
-    PatternText p;
-    p.settings = kNoReports;
-    p.type = "TXT формат";
-    p.fileName = "docs.txt";
-    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
-    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
-    std::string log = RunWith(p);
+    std::string log = RunWith(DocsTxt());
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"docs.txt"}) << log;
     std::string text = test::ReadFileText(out_ + "docs.txt");
     EXPECT_NE(text.find(";900"), std::string::npos) << text;
@@ -295,12 +300,6 @@ TEST_F(ExportRunTest, OutputFolderNamedErrorIsNoFailure) {
     tmp_.Write("app/Ledgrix.ini",
                "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
                "TYPE_V2=11.03.2024\nOUTDIR=" + folder + "\n");
-    PatternText text;
-    text.settings = kNoReports;
-    text.type = "TXT формат";
-    text.fileName = "docs.txt";
-    text.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
-    text.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
     PatternText customer;
     customer.settings = kNoReports;
     customer.params = "<КодВыгрузки>8</КодВыгрузки>";
@@ -311,7 +310,7 @@ TEST_F(ExportRunTest, OutputFolderNamedErrorIsNoFailure) {
         std::string statusTail;  // after the file's path
         std::string logLine;     // the export's result in the log
     } cases[] = {
-        {"pattern-driven file", text, "docs.txt", " Выгружено ",
+        {"pattern-driven file", DocsTxt(), "docs.txt", " Выгружено ",
          " Файл сформирован успешно " + folder + "docs.txt\n"},
         {"customer exporter", customer, "Ledgrix.dbf", ")", "  Выгружено "},
     };
