@@ -345,7 +345,9 @@ TEST_F(TxtWriterTest, OutcomeNamesTheFileAndItsRecordsOrTheFailedStep) {
         EXPECT_EQ(o.FailedStep, c.step);
         EXPECT_EQ(o.Files, c.files);
         EXPECT_EQ(o.OutputName, c.files.empty() ? "" : c.files[0].Path);
-        if (!c.files.empty()) EXPECT_EQ(o.Message, "Файл сформирован успешно " + c.files[0].Path);
+        if (!c.files.empty()) {
+            EXPECT_EQ(o.Message, "Файл сформирован успешно " + c.files[0].Path);
+        }
     }
 }
 
