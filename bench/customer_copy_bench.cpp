@@ -82,7 +82,6 @@ int Run(const fs::path& dir) {
             const long before = PeakRssKb();
             TCustomerExportCall call{params};
             call.qrData = &q;
-            std::string file;
             const auto t0 = std::chrono::steady_clock::now();
             // The query is closed by the member at its end: count the rows it held
             // through the progress callback.
@@ -91,7 +90,7 @@ int Run(const fs::path& dir) {
                 if (seen == 0) heldBytes = q.MemoryBytes();
                 seen = size_t(total);
             };
-            status = m->DoExport(call, file);
+            status = m->DoExport(call).Message;
             member = std::min(member, Seconds(t0));
             growthKb = std::max(growthKb, PeakRssKb() - before);
             rows = seen;

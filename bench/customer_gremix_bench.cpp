@@ -94,14 +94,15 @@ int Run(const fs::path& dir) {
     TCustomerExportCall call{params};
     call.qrData = &qrData;
     call.qrDocSum = &qrDocSum;
-    std::string file;
     ResetPeak();
     const double before = StatusMb("VmRSS:");
     t0 = Clock::now();
-    const std::string result = member->DoExport(call, file);
+    const ExportOutcome outcome = member->DoExport(call);
+    const std::string& result = outcome.Message;
+    const std::string& file = outcome.OutputName;
     const double run = Since(t0);
     const double peak = StatusMb("VmHWM:");
-    if (result.find("Ошибка") != std::string::npos) throw std::runtime_error(result);
+    if (outcome.Failed()) throw std::runtime_error(result);
 
     const uintmax_t bytes = fs::exists(file) ? fs::file_size(file) : 0;
     const double resultMb = double(resultBytes) / (1024.0 * 1024.0);

@@ -210,12 +210,13 @@ int Run(const fs::path& dir) {
                      {"Документы_ОптовыйОтпуск", "Да"},
                      {"Документы_СписаниеТовара", "Да"},
                      {"Документы_ПродажаПокупателю", "Да"}};
-    std::string file;
     ResetPeak();
     const auto t0 = Clock::now();
-    const std::string result = member->DoExport(call, file);
+    const ExportOutcome outcome = member->DoExport(call);
+    const std::string& result = outcome.Message;
+    const std::string& file = outcome.OutputName;
     const double run = Since(t0);
-    if (result.find("Ошибка") != std::string::npos) throw std::runtime_error(result);
+    if (outcome.Failed()) throw std::runtime_error(result);
     const uintmax_t bytes = fs::exists(file) ? fs::file_size(file) : 0;
     const double cells = double(bare.rows) * 23;
     std::printf("database                 %s (%zu departments)\n", path.c_str(), bench::DepartmentCount(deps));

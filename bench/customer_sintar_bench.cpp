@@ -98,11 +98,12 @@ int Run(const fs::path& dir) {
     call.qrData = &qrData;
     call.qrDocSum = &qrDocSum;
     call.qrItem = &qrItem;
-    std::string file;
     t0 = Clock::now();
-    const std::string result = member->DoExport(call, file);
+    const ExportOutcome outcome = member->DoExport(call);
+    const std::string& result = outcome.Message;
+    const std::string& file = outcome.OutputName;
     const double run = Since(t0);
-    if (result.find("Ошибка") != std::string::npos) throw std::runtime_error(result);
+    if (outcome.Failed()) throw std::runtime_error(result);
 
     const uintmax_t bytes = fs::exists(file) ? fs::file_size(file) : 0;
     const uint32_t records = DbfRecordCount(file);

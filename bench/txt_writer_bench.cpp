@@ -56,12 +56,13 @@ std::string Pattern(bool grouped) {
 void Run(const char* title, TIBCQueryEx& q, int rows, const std::string& outDir, bool grouped) {
     TPatternDocument doc;
     doc.LoadFromUnicodeText(Pattern(grouped));
-    std::string fileName;
     ::malloc_trim(0);  // memory freed by an earlier run must not hide this one's
     const double before = StatusMb("VmRSS:");
     ResetPeak();
     auto t0 = std::chrono::steady_clock::now();
-    std::string res = ExportToTXT(doc, q, rows, outDir, fileName);
+    const ExportOutcome outcome = ExportToTXT(doc, q, rows, outDir, "");
+    const std::string& res = outcome.Message;
+    const std::string& fileName = outcome.OutputName;
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double peak = StatusMb("VmHWM:");
     std::error_code ec;

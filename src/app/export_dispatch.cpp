@@ -34,7 +34,7 @@ void TdmExportPattern::DoExport() {
         ~DropHandler() { q.AfterScroll = nullptr; }
     } dropHandler{qrData};
 
-    std::string Message;
+    ExportOutcome outcome;
     int64_t Total = 0;
     PrepareData();
     Selection.ClearDepsParam();
@@ -50,16 +50,20 @@ void TdmExportPattern::DoExport() {
             if (!FParams.NotControlDicLink) ControlDicLink();
             ControlDic();
             WriteLog("Идёт процесс выгрузки ...", FUpdateLog);
-            std::string text;
             switch (FOutFrmt) {
                 case kFrmtDBF:
                 case kFrmtXLS:
-                case kFrmtTXT:
-                    text = ExportToFormat(FOutFrmt);
-                    Message = Message.empty() ? text : Message + ". " + text;
+                case kFrmtTXT: {
+                    ExportOutcome written = ExportToFormat(FOutFrmt);
+                    FParams.OutFName = written.OutputName;
+                    outcome.Append(std::move(written));
                     break;
-                case kFrmtXML1C8: Message = "Выгрузка не реализована"; break;
-                default: Message = "Ошибка. Формат выгрузки не определен."; break;
+                }
+                case kFrmtXML1C8: outcome.Supersede(ExportOutcome::Done("Выгрузка не реализована")); break;
+                default:
+                    outcome.Supersede(
+                        ExportOutcome::Failure(outcome_step::kFormat, "Ошибка. Формат выгрузки не определен."));
+                    break;
             }
             if (FParams.SingleDepFile) {
                 Selection.ClearDepsParam();
@@ -69,13 +73,16 @@ void TdmExportPattern::DoExport() {
             qrData.Close();
         } else {
             qrData.Close();
-            Message = "Ошибка. Нет данных для выгрузки";
+            // On purpose a failure: the importer of a pattern's file expects one every run.
+            outcome.Supersede(ExportOutcome::Failure(outcome_step::kSelection, "Ошибка. Нет данных для выгрузки",
+                                                     TOutcomeClass::NoData));
             if (!FParams.SingleDepFile) break;
         }
     }
-    if (IsErrorResult(Message)) throw ELgxError("Данные не выгружены : " + Message);
+    FOutcome = outcome;
+    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     FResCount = static_cast<int32_t>(Total);
-    WriteLog(Message, FUpdateLog);
+    WriteLog(outcome.Message, FUpdateLog);
 }
 
 void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines) {
@@ -84,14 +91,16 @@ void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lin
 }
 
 void TdmExportPattern::DoExportDoc() {
-    std::string Message;
+    // A code without an exporter exports nothing.
+    ExportOutcome outcome = ExportOutcome::NoData("");
     const int Code = static_cast<int>(StrToInt(FParamNode.NodeByNameEx("КодВыгрузки").Value()));
     if (const TCustomerExporterInfo* info = FindCustomerExporter(Code)) {
         if (!info->Create) {
             // A known code whose exporter is not part of this build: a failure,
             // never an empty success.
-            Message = "Ошибка. Выгрузка не реализована : " + std::string(info->ModuleName) + " (КодВыгрузки " +
-                      std::to_string(Code) + ")";
+            outcome = ExportOutcome::Failure(outcome_step::kExporter,
+                                             "Ошибка. Выгрузка не реализована : " + std::string(info->ModuleName) +
+                                                 " (КодВыгрузки " + std::to_string(Code) + ")");
         } else {
             std::unique_ptr<TCustomerExporter> exporter = info->Create();
             try {
@@ -113,11 +122,10 @@ void TdmExportPattern::DoExportDoc() {
                 }
                 Selection.SetQrDocParams(call.qrDocSum);
                 call.OnProgress = FOnProgress;
-                std::string fileName;
-                Message = exporter->DoExport(call, fileName);
-                FParams.OutFName = fileName;
+                outcome = exporter->DoExport(call);
+                FParams.OutFName = outcome.OutputName;
             } catch (const std::exception& e) {
-                Message = "Ошибка. " + std::string(e.what());
+                outcome = ExportOutcome::Failure(outcome_step::kPrepare, "Ошибка. " + std::string(e.what()));
             }
         }
     } else {
@@ -125,8 +133,9 @@ void TdmExportPattern::DoExportDoc() {
         WriteLog("Внимание! Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки): файлы не сформированы.",
                  FUpdateLog);
     }
-    if (IsErrorResult(Message)) throw ELgxError("Данные не выгружены : " + Message);
-    WriteLog(Message, FUpdateLog);
+    FOutcome = outcome;
+    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
+    WriteLog(outcome.Message, FUpdateLog);
 }
 
 }  // namespace lgx

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "infra/export_params.h"
+#include "infra/export_outcome.h"
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
@@ -47,6 +49,9 @@ public:
     bool FFreeET = false;  // this module created dmExportTypes and frees it
     TExportProgressEvent FOnProgress;
     bool FisExportDoc = false;
+    // The run's outcome: the export's class, files and failed step, with the
+    // text the status entry records as its message.
+    ExportOutcome FOutcome;
 
     TPatternManager PatternManager;
     // Operations query, department list and parameters, FDeps, FMultyQuery.
@@ -76,14 +81,18 @@ public:
     // import.
     std::string Run();
     std::string Run(const std::vector<std::string>& Args);
-    // Records a failed export run in the status entry, whatever step failed:
+    // Records a failed export run in the status entry, whatever step failed
+    // (FOutcome keeps the export's own failure, or becomes one of the step):
     // before the run's settings are read (the database cannot be opened, the
     // host settings are missing) it goes to the program's INI file with the
     // pattern named there or by "/PATTERN". A pattern import records none.
     void RecordFailure(const std::vector<std::string>& Args, const std::string& message);
-    // Pattern-driven export of all departments.
+    // Pattern-driven export of all departments; FOutcome receives the merged
+    // outcome of the departments, and a failed one (a department without
+    // data among them) raises "Данные не выгружены : " + its message.
     void DoExport();
-    // Export through the customer exporter of the pattern's export code.
+    // Export through the customer exporter of the pattern's export code;
+    // FOutcome receives its outcome, and a failed one raises as DoExport's.
     void DoExportDoc();
     // Stores a pattern file in the database.
     void LoadPattern(const std::string& FileName);
@@ -119,13 +128,13 @@ private:
     int32_t FillData();
     void ControlDicLink();
     void ControlDic();
-    // The writer of the format; returns its result text.
-    std::string ExportToFormat(int16_t Frmt);
+    // The writer of the format; returns its outcome.
+    ExportOutcome ExportToFormat(int16_t Frmt);
 
     TdmConnect& dm_;
     std::string FUpdatedExe;
     std::string FObjXml;  // text of "ОбъектыВыгрузки"
-    std::string FStatusMess;  // the run's outcome as written to the status entry
+    std::string_view FRunStep = outcome_step::kUpdate;  // the step of the run under way
 };
 
 // The process's export module, created and freed by the program entry.

@@ -44,12 +44,15 @@ std::string TdmExportPattern::Run() {
 std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
     std::string Result;
     FUseInterface = false;
+    FOutcome = ExportOutcome();
+    FRunStep = outcome_step::kSettings;
     try {
         ForceDirEx(TmpDir());
         ForceDirEx(TrashDir());
         // What an earlier run left in Tmp was never delivered: it is kept aside, not deleted.
         for (const std::string& line : KeepUnsentFiles(TmpDir(), UnsentDir())) WriteLog(line, FUpdateLog);
         if (auto file = FindImportFileSwitch(Args)) {
+            FRunStep = outcome_step::kImport;
             // "-L" always imports: a file that cannot be read stops the run
             // before anything is exported, and the status says so.
             if (std::string problem = ImportFileProblem(*file); !problem.empty()) {
@@ -62,10 +65,12 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
         RunSteps(Args);
         Result = FParams.SingleDepFile ? std::string() : FParams.OutFName;
         if (FParams.Target == "FTP") {
+            FRunStep = outcome_step::kDelivery;
             TFtpUploadOptions upload;
             upload.RetryDelayMs = int64_t{FParams.FTP.FtpRetryDelaySec} * 1000;
             CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog, upload);
             MoveDir(TmpDir(), TrashDir());
+            FRunStep = outcome_step::kStatus;
             RecordDelivered();
         }
     } catch (const std::exception& e) {
@@ -88,8 +93,19 @@ void TdmExportPattern::RecordFailure(const std::vector<std::string>& Args, const
         ini = ProgramIniName();
         pattern = PatternNameOf(ini, Args);
     }
+    // The export's own failure keeps its class, step and files; any other
+    // failure is one of the step under way.
+    if (!FOutcome.Failed()) {
+        ExportOutcome failure = ExportOutcome::Failure(
+            FRunStep, message,
+            FRunStep == outcome_step::kDelivery ? TOutcomeClass::DeliveryFailed : TOutcomeClass::Error);
+        failure.Files = std::move(FOutcome.Files);
+        failure.OutputName = std::move(FOutcome.OutputName);
+        FOutcome = std::move(failure);
+    }
+    FOutcome.Message = message;
     try {
-        WriteStatus(ini, pattern, message, FUpdateLog, true);
+        WriteStatus(ini, pattern, FOutcome, FUpdateLog);
     } catch (const std::exception& statusError) {
         WriteLog("Ошибка записи статуса : " + std::string(statusError.what()), FUpdateLog);
     }
@@ -99,9 +115,10 @@ void TdmExportPattern::RecordDelivered() {
     // The file now lies on the server (and in Trash): the status names the
     // remote file instead of the upload folder's path.
     const std::string& local = FParams.OutFName;
-    if (local.empty() || FStatusMess.compare(0, local.size(), local) != 0) return;
-    FStatusMess = FtpRemoteName(FParams.FTP, ExtractFileName(local)) + FStatusMess.substr(local.size());
-    WriteStatus(FIniName, FParams.PatternName, FStatusMess, FUpdateLog);
+    std::string& status = FOutcome.Message;
+    if (local.empty() || status.compare(0, local.size(), local) != 0) return;
+    status = FtpRemoteName(FParams.FTP, ExtractFileName(local)) + status.substr(local.size());
+    WriteStatus(FIniName, FParams.PatternName, FOutcome, FUpdateLog);
 }
 
 void TdmExportPattern::LoadPattern(const std::string& FileName) {
@@ -182,18 +199,21 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     FDepCount = static_cast<int16_t>(ParseDepList(FParams.SDeps).size());
     Selection.BuildDeps();
 
+    FRunStep = outcome_step::kGoodsReports;
     if (checkReports) TestTO();
     WriteStartParams(dm_.Connect.Database());
 
+    FRunStep = outcome_step::kSelection;
     if (root.ReadAttrStrDef(pv::kRootPatternType) == pv::kTypeByDocuments) {
         FisExportDoc = true;
         DoExportDoc();
-        FStatusMess = FParams.OutFName;
+        FOutcome.Message = FParams.OutFName;
     } else {
         DoExport();
-        FStatusMess = FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ";
+        FOutcome.Message = FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ";
     }
-    WriteStatus(FIniName, FParams.PatternName, FStatusMess, FUpdateLog);
+    FRunStep = outcome_step::kStatus;
+    WriteStatus(FIniName, FParams.PatternName, FOutcome, FUpdateLog);
 }
 
 void TdmExportPattern::FillFreeVars() {

@@ -35,7 +35,7 @@ void TdmExportPattern::ControlDic() {
     checks.ControlDic();
 }
 
-std::string TdmExportPattern::ExportToFormat(int16_t Frmt) {
+ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
     switch (Frmt) {
         case kFrmtDBF: return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
         case kFrmtXLS: return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);

@@ -346,7 +346,7 @@ protected:
         q.Open();
         const int64_t total = static_cast<int64_t>(q.RecordCount());
         if (total == 0) {
-            FStatus = std::string(kNoDataResult);
+            NothingToExport();
             return;
         }
         const TColumnLayout cols = LayoutOf(q);
@@ -380,8 +380,7 @@ protected:
         file.WriteChild(current);
         file.Finish(kRoot);
         q.Close();
-        FStatus = ExportedRecordsResult(count);
-        FExpFileName = path;
+        Exported(count, path);
     }
 
 private:

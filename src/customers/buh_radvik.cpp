@@ -261,7 +261,9 @@ void TdmBuhRadvik::DoExportInt() {
 
     if (q.IsEmpty()) {
         q.Close();
-        FStatus = "Ошибка :" + std::string(kNoDataResult);
+        // This layout's importer needs a workbook: an empty period fails.
+        FOutcome = ExportOutcome::Failure(outcome_step::kSelection, "Ошибка :" + std::string(kNoDataResult),
+                                          TOutcomeClass::NoData);
         return;
     }
 
@@ -308,8 +310,7 @@ void TdmBuhRadvik::DoExportInt() {
     }
     q.Close();
 
-    FExpFileName = CopyToOutput(path, name);
-    FStatus = ExportedRecordsResult(count);
+    Exported(count, CopyToOutput(path, name));
 }
 
 }  // namespace

@@ -226,11 +226,10 @@ protected:
         q.Close();
 
         if (count == 0) {
-            FStatus = std::string(kNoDataResult);
+            NothingToExport();
             return;
         }
-        FStatus = ExportedRecordsResult(count);
-        FExpFileName = CopyToOutput(path, name);
+        Exported(count, CopyToOutput(path, name));
     }
 
 private:

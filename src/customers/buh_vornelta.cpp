@@ -190,6 +190,7 @@ protected:
         TDbfTable table;
         TRecordCopier copier(TColumnCopy::WithField);
         int files = 0;
+        std::vector<TWrittenFile> written;  // file names and their rows, in the order made
         std::string current, warnings;
 
         q.Open();
@@ -208,6 +209,7 @@ protected:
                                          (pref == "РТ" ? key : q.FBN("SDOC_DATE").AsString() + "_" + key) + ".dbf";
                 DefineDbfTable(table, VorneltaTable(), folder.FreshFile(name));
                 table.Create();
+                written.push_back({name, 0});
                 copier.Reset();
             }
             table.Append();
@@ -218,6 +220,7 @@ protected:
                 throw;
             }
             table.Post();
+            ++written.back().Records;
             const std::string op = q.FBN("P015").AsString();
             if ((op == "ПеремещениеТиУПриход" || op == "ПеремещениеТиУРасход") && q.FBN("P034").IsNull())
                 warnings += (warnings.empty() ? "" : " .") +
@@ -232,14 +235,16 @@ protected:
         q.Close();
 
         if (files == 0) {
-            FStatus = std::string(kNoDataResult);
+            NothingToExport();
             return;
         }
         folder.CopyAllTo(FParams.OutPath);
-        FStatus = "  Выгружено " + std::to_string(files) + " документов.";
-        if (!warnings.empty()) FStatus += " ВНИМАНИЕ!!! " + warnings;
+        std::string status = "  Выгружено " + std::to_string(files) + " документов.";
+        if (!warnings.empty()) status += " ВНИМАНИЕ!!! " + warnings;
         folder.Clear();
-        FExpFileName = "Выгружено файлов : " + std::to_string(files);
+        for (TWrittenFile& file : written) file.Path = NormalDir(FParams.OutPath) + file.Path;
+        FOutcome = ExportOutcome::Done(std::move(status), std::move(written),
+                                       "Выгружено файлов : " + std::to_string(files));
     }
 };
 

@@ -31,7 +31,7 @@ void TCustomerModule::BeginRun(const TExpParams& params) {
     runTime_ = clock_ ? clock_() : Now();
 }
 
-std::string TCustomerModule::DoExport(const TCustomerExportCall& Call, std::string& FileName) {
+ExportOutcome TCustomerModule::DoExport(const TCustomerExportCall& Call) {
     BeginRun(Call.Params);
     FAptID = Call.AptId;
     FSysId = Call.SysId;
@@ -40,16 +40,20 @@ std::string TCustomerModule::DoExport(const TCustomerExportCall& Call, std::stri
     FqrDocSum = Call.qrDocSum;
     FqrItem = Call.qrItem;
     FOnProgress = Call.OnProgress;
-    FStatus.clear();
-    FExpFileName.clear();
+    FOutcome = ExportOutcome();
     try {
         DoExportInt();
     } catch (const std::exception& e) {
-        FStatus = "Ошибка :" + std::string(e.what());
+        FOutcome = ExportOutcome::Failure(outcome_step::kWrite, "Ошибка :" + std::string(e.what()));
     }
-    FileName = FExpFileName;
-    return FStatus;
+    return std::move(FOutcome);
 }
+
+void TCustomerModule::Exported(int64_t count, std::string path) {
+    FOutcome = ExportOutcome::Done(ExportedRecordsResult(count), {{path, count}}, path);
+}
+
+void TCustomerModule::NothingToExport() { FOutcome = ExportOutcome::NoData(std::string(kNoDataResult)); }
 
 namespace {
 TIBCQueryEx& Required(TIBCQueryEx* q, const char* what) {

@@ -1,6 +1,7 @@
 // The part every customer exporter shares: the run's parameters and queries,
 // the clock its file names come from, the temporary and output folders, and
-// the boundary where an error becomes the result text "Ошибка :" + message.
+// the boundary where an error becomes a failed outcome with the result text
+// "Ошибка :" + message.
 //
 // A member gives its SQL texts and DoExportInt; the skeletons derived from
 // this class (dbf_copy_exporter.h, and the others) own the record loop.
@@ -30,9 +31,9 @@ public:
     std::vector<std::string> GetSQLDocSum() const override { return SqlLines(SqlDocSumText()); }
     std::vector<std::string> GetSQLItem() const override { return SqlLines(SqlItemText()); }
 
-    // Copies the call into the module, runs DoExportInt and returns FStatus;
-    // FileName receives FExpFileName. Never throws.
-    std::string DoExport(const TCustomerExportCall& Call, std::string& FileName) final;
+    // Copies the call into the module, runs DoExportInt and returns FOutcome.
+    // Never throws.
+    ExportOutcome DoExport(const TCustomerExportCall& Call) final;
 
     // Where the run's time and today's date come from (the system clock by
     // default); read once at the start of DoExport.
@@ -50,8 +51,14 @@ protected:
     virtual std::string_view SqlText() const = 0;
     virtual std::string_view SqlDocSumText() const { return {}; }
     virtual std::string_view SqlItemText() const { return {}; }
-    // The member's run; sets FStatus and FExpFileName, throws on failure.
+    // The member's run; sets FOutcome, throws on failure.
     virtual void DoExportInt() = 0;
+
+    // The outcome of a run that wrote one file of count records at path:
+    // "  Выгружено N записей", the run's output file is that path.
+    void Exported(int64_t count, std::string path);
+    // The outcome of a run without rows: "  Нет данных для выгрузки", no failure.
+    void NothingToExport();
 
     TIBCQueryEx& Query() const;   // the main query; raises when the run gave none
     TIBCQueryEx& DocSumQuery() const;
@@ -77,8 +84,7 @@ protected:
     int32_t FAptID = 0;
     int32_t FSysId = 0;
     std::map<std::string, std::string> FFreeVars;  // the pattern's free settings
-    std::string FStatus;
-    std::string FExpFileName;
+    ExportOutcome FOutcome;  // the run's result, returned by DoExport
 
 private:
     TIBCQueryEx* Fqr = nullptr;

@@ -53,11 +53,10 @@ void TDbfCopyExporter::DoExportInt() {
     q.Close();
 
     if (count == 0) {
-        FStatus = std::string(kNoDataResult);
+        NothingToExport();
         return;
     }
-    FStatus = ExportedRecordsResult(count);
-    FExpFileName = CopyToOutput(path, name);
+    Exported(count, CopyToOutput(path, name));
 }
 
 }  // namespace lgx

@@ -43,7 +43,7 @@ void TDbfFolderExporter::DoExportInt() {
     const int64_t total = static_cast<int64_t>(q.RecordCount());
     std::optional<int64_t> current;
     std::set<int64_t> done;
-    std::vector<std::string> written;  // file names, in the order made
+    std::vector<TWrittenFile> written;  // file names and their rows, in the order made
     int64_t count = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         TField& keyField = q.FieldByName(keyColumn);
@@ -63,11 +63,12 @@ void TDbfFolderExporter::DoExportInt() {
             copier_.Reset();
             current = key;
             done.insert(key);
-            written.push_back(t.FileName);
+            written.push_back({t.FileName, 0});
         }
         table.Append();
         copier_.Copy(q, table);
         table.Post();
+        ++written.back().Records;
         ++count;
         Progress(total, count);
     }
@@ -75,12 +76,11 @@ void TDbfFolderExporter::DoExportInt() {
     q.Close();
 
     if (count == 0) {
-        FStatus = std::string(kNoDataResult);
+        NothingToExport();
         return;
     }
-    for (const std::string& name : written) CopyToOutput(dir + name, name);
-    FStatus = ExportedRecordsResult(count);
-    FExpFileName = ReturnedName();
+    for (TWrittenFile& file : written) file.Path = CopyToOutput(dir + file.Path, file.Path);
+    FOutcome = ExportOutcome::Done(ExportedRecordsResult(count), std::move(written), ReturnedName());
 }
 
 }  // namespace lgx

@@ -17,6 +17,7 @@
 #include "infra/export_params.h"
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
+#include "infra/export_outcome.h"
 
 namespace lgx {
 
@@ -41,10 +42,10 @@ public:
     virtual std::vector<std::string> GetSQL() const = 0;
     virtual std::vector<std::string> GetSQLDocSum() const { return {}; }
     virtual std::vector<std::string> GetSQLItem() const { return {}; }
-    // Writes the output and returns the result text (a text containing
-    // "ОШИБКА" in any case is a failure); FileName receives the file written.
-    // Catches its own errors.
-    virtual std::string DoExport(const TCustomerExportCall& Call, std::string& FileName) = 0;
+    // Writes the output and returns its outcome: the result text, the files
+    // written and the name the run records as its output file (OutputName).
+    // Catches its own errors: a failure is an outcome that Failed().
+    virtual ExportOutcome DoExport(const TCustomerExportCall& Call) = 0;
 };
 
 struct TCustomerExporterInfo {

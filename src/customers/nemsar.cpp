@@ -201,7 +201,7 @@ protected:
         q.Open();
         const int64_t total = static_cast<int64_t>(q.RecordCount());
         if (total == 0) {
-            FStatus = std::string(kNoDataResult);
+            NothingToExport();
             return;
         }
         const std::string name = RunText("yymmdd") + ".csv";
@@ -225,8 +225,7 @@ protected:
         }
         lines.Save();
         q.Close();
-        FStatus = ExportedRecordsResult(count);
-        FExpFileName = CopyToOutput(path, name);
+        Exported(count, CopyToOutput(path, name));
     }
 
 private:

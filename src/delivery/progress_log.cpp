@@ -4,7 +4,6 @@
 #include "infra/format.h"
 #include "infra/ini_file.h"
 #include "infra/logger.h"
-#include "infra/text_utils.h"
 
 namespace lgx {
 namespace {
@@ -39,18 +38,16 @@ void WriteLog(const std::string& sMess, const TUpdateLogEvent& UpdateLog) {
     else TLogger::LogStrTime(sMess);
 }
 
-bool IsErrorResult(const std::string& text) { return AnsiUpperCase(text).find("ОШИБКА") != std::string::npos; }
-
-std::string StatusText(const std::string& sMess, bool Failed, bool HasCallback) {
-    const std::string text = HasCallback ? sMess : Flatten(sMess);
-    if (IsErrorResult(sMess)) return text;
-    if (Failed) return "Ошибка : " + text;
-    return "Выполнено (" + text + ")";
+std::string StatusText(const ExportOutcome& Outcome, bool HasCallback) {
+    const std::string text = HasCallback ? Outcome.Message : Flatten(Outcome.Message);
+    if (!Outcome.Failed()) return "Выполнено (" + text + ")";
+    // The wording follows the message as it came, before its lines were joined.
+    return NamesError(Outcome.Message) ? text : "Ошибка : " + text;
 }
 
-void WriteStatus(const std::string& FIniName, const std::string& PatternName, const std::string& sMess,
-                 const TUpdateLogEvent& UpdateLog, bool Failed) {
-    const std::string status = StatusText(sMess, Failed, static_cast<bool>(UpdateLog));
+void WriteStatus(const std::string& FIniName, const std::string& PatternName, const ExportOutcome& Outcome,
+                 const TUpdateLogEvent& UpdateLog) {
+    const std::string status = StatusText(Outcome, static_cast<bool>(UpdateLog));
     if (UpdateLog) {
         UpdateLog(std::string(48, '-'));
         UpdateLog("Статус : " + status);

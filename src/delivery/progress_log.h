@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "infra/export_outcome.h"
+
 namespace lgx {
 
 // The optional log callback of the reporting steps; empty in this program, so
@@ -16,26 +18,23 @@ using TExportProgressEvent = std::function<void(int total, int position, const s
 
 void WriteLog(const std::string& sMess, const TUpdateLogEvent& UpdateLog = {});
 
-// The status text of an outcome: a message containing "ОШИБКА" (any case) is a
-// failure and is kept as it is, any other message reads "Выполнено (...)". A
-// failure whose text lacks the word gets "Ошибка : " in front, so that a failed
-// run is never recorded as done. Without a log callback, line breaks are
-// flattened: CR becomes a blank, LF is removed.
-std::string StatusText(const std::string& sMess, bool Failed, bool HasCallback);
+// The status text of a run's outcome: a failed run records its message (with
+// "Ошибка : " in front when the message lacks the word), any other run
+// "Выполнено (" + message + ")". The outcome decides which, not the text: an
+// output path that holds the word "Ошибка" is still a success. Without a log
+// callback, line breaks are flattened: CR becomes a blank, LF is removed.
+std::string StatusText(const ExportOutcome& Outcome, bool HasCallback);
 
 // Records the outcome: without a callback in section "Результат" of the INI
 // file FIniName (keys "Схема", "Дата-время выгрузки", "Статус"; other lines
 // kept), with one as two report lines. Raises when the INI file cannot be
 // written.
-void WriteStatus(const std::string& FIniName, const std::string& PatternName, const std::string& sMess,
-                 const TUpdateLogEvent& UpdateLog = {}, bool Failed = false);
+void WriteStatus(const std::string& FIniName, const std::string& PatternName, const ExportOutcome& Outcome,
+                 const TUpdateLogEvent& UpdateLog = {});
 
 // Whether this process has written a status entry to an INI file, and why the
 // last attempt failed when it did (empty otherwise).
 bool StatusEntryWritten();
 std::string StatusWriteProblem();
-
-// Whether a writer's or exporter's result text reports a failure.
-bool IsErrorResult(const std::string& text);
 
 }  // namespace lgx

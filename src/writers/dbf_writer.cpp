@@ -27,9 +27,9 @@ void CollectR(TXmlNode node, std::vector<TXmlNode>& out) {
 
 TBuhDbfWriter::TBuhDbfWriter(TdmExportTypes* types) : TPatternWriter(types) {}
 
-std::string ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress) {
+ExportOutcome ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress) {
     TBuhDbfWriter writer;
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }

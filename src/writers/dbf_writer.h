@@ -62,8 +62,8 @@ private:
 };
 
 // The DBF writer's entry (see pattern_writer.h for the arguments and result).
-std::string ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress = {});
+ExportOutcome ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress = {});
 
 }  // namespace lgx

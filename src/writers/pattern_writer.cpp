@@ -53,35 +53,38 @@ std::vector<int> VatRatesOf(TIBCQueryEx& qrData) {
 
 TPatternWriter::TPatternWriter(TdmExportTypes* types) : given_(types) {}
 
-std::string TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                                   const std::string& outDir, std::string& fileName,
-                                   const TExportProgressEvent& onProgress) {
+ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                                     const std::string& outDir, const std::string& fileName,
+                                     const TExportProgressEvent& onProgress) {
     FormatSettingsGuard settings;
     root_ = pattern.Root();
     qrData_ = &qrData;
     recCount_ = recCount;
     outDir_ = &outDir;
-    fileName_ = &fileName;
+    fileName_ = fileName;
+    records_ = 0;
     onProgress_ = &onProgress;
     objects_.clear();
 
-    std::string result;
+    ExportOutcome result;
     try {
         try {
             types_ = given_ ? given_ : dmExportTypes;
             if (!types_) throw ELgxError("Модуль выражений выгрузки не создан");
             Write();
-            result = std::string(kExportSuccess) + fileName;
+            result = ExportOutcome::Done(std::string(kExportSuccess) + fileName_, {{fileName_, records_}}, fileName_);
         } catch (const std::exception& e) {
             const std::string message = e.what();
+            std::string text;
             try {
-                result = FailureText(message);
+                text = FailureText(message);
             } catch (...) {
-                result = AsFailureText(message);
+                text = AsFailureText(message);
             }
+            result = ExportOutcome::Failure(outcome_step::kWrite, std::move(text));
         }
     } catch (...) {
-        result = "Ошибка : неизвестная ошибка выгрузки";
+        result = ExportOutcome::Failure(outcome_step::kWrite, "Ошибка : неизвестная ошибка выгрузки");
     }
     objects_.clear();
     onProgress_ = nullptr;
@@ -105,13 +108,13 @@ std::string TPatternWriter::RecordContext() {
 }
 
 std::string TPatternWriter::ResolveFileName() {
-    std::string name = *fileName_;
+    std::string name = fileName_;
     if (name.empty()) {
         name = DeleteFileNameChars(Types().ParseExpression(root_.ReadAttrStrDef("FILENAME", "")));
         if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
     }
-    *fileName_ = NormalDir(*outDir_) + name;
-    return *fileName_;
+    fileName_ = NormalDir(*outDir_) + name;
+    return fileName_;
 }
 
 const TPatternWriter::TObjectEntry& TPatternWriter::ObjectFor(const std::string& objId) {
@@ -145,6 +148,7 @@ void TPatternWriter::ForEachRecord() {
         } else {
             WriteRecord(rec, std::nullopt);
         }
+        records_ = rec.RecNo;
         if (*onProgress_) (*onProgress_)(recCount_, static_cast<int>(rec.RecNo), "100");
     }
 }
@@ -171,11 +175,6 @@ std::string FixValueNds(std::string_view value, int rate) {
 std::string DeleteFileNameChars(std::string_view name) {
     static const TCharSet chars = MakeCharSet(ExcludeFileNameChars);
     return DeleteChars(name, chars);
-}
-
-std::string AsFailureText(const std::string& message) {
-    if (AnsiUpperCase(message).find("ОШИБКА") != std::string::npos) return message;
-    return "Ошибка : " + message;
 }
 
 std::string_view NthWord(std::string_view s, char sep, int n) {

@@ -1,30 +1,32 @@
 // The pattern-driven writers: TXT (ExportToTXT), XLS (ExportToXLS) and DBF
-// (ExportToDBF). All three take the same six arguments and return a text:
+// (ExportToDBF). All three take the same six arguments and return the
+// export's outcome:
 //
-//   std::string fileName;   // empty: the writer names the file from the
-//                           // pattern's "FILENAME"; else this name is used
-//   std::string res = ExportToTXT(pattern, qrData, recCount, outDir, fileName, onProgress);
-//   if (IsErrorResult(res)) fail(res);   // else fileName holds the full path
+//   ExportOutcome o = ExportToTXT(pattern, qrData, recCount, outDir, fileName, onProgress);
+//   if (o.Failed()) fail(o.Message);   // else o.OutputName is the full path
 //
 //   pattern   the loaded export pattern
 //   qrData    the prepared operations result set (the writer starts at its
 //             first record)
 //   recCount  number of selected records; handed back to onProgress
 //   outDir    output folder (normalised by NormalDir before the name)
-//   fileName  in and out: the name to use, or empty; on return the full path
+//   fileName  the name to use, or empty: the writer names the file from the
+//             pattern's "FILENAME"
 //   onProgress optional; called after every record with (recCount, record
 //             number, "100")
-//   result    "Файл сформирован успешно " + full path, or an error text that
-//             contains "Ошибка" (IsErrorResult)
+//   result    success: class Ok, the message "Файл сформирован успешно " +
+//             full path, the file with the number of result records written
+//             into it, OutputName the full path; failure: class Error, step
+//             "write", an error text that contains "Ошибка"
 //
 // Every writer keeps these promises:
-//  - it never raises: every failure comes back as the result text;
+//  - it never raises: every failure comes back as the outcome;
 //  - the process format settings are restored on every exit;
 //  - the expressions are evaluated by the export module TdmExportTypes (the
 //    process's dmExportTypes unless another one is given).
 //
 // A writer derives from TPatternWriter and implements Write(); the base owns
-// the entry (settings guard, exceptions to result texts), the file-name rule
+// the entry (settings guard, exceptions to failed outcomes), the file-name rule
 // (ResolveFileName) and the record loop (ForEachRecord: the export object of
 // every record found by its OBJ_ID, its operation element, and the split by
 // VAT rate), calling the writer's BeginRecord/WriteRecord hooks.
@@ -40,6 +42,7 @@
 
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
+#include "infra/export_outcome.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_document.h"
 #include "pattern/xml_node.h"
@@ -49,9 +52,9 @@ namespace lgx {
 class IPatternWriter {
 public:
     virtual ~IPatternWriter() = default;
-    virtual std::string Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                               const std::string& outDir, std::string& fileName,
-                               const TExportProgressEvent& onProgress) = 0;
+    virtual ExportOutcome Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                                 const std::string& outDir, const std::string& fileName,
+                                 const TExportProgressEvent& onProgress) = 0;
 };
 
 // Every rate an operation marked "ДелитьОперациюПоНДС" = "ДА" can be written
@@ -79,9 +82,9 @@ struct TExportRecord {
 
 class TPatternWriter : public IPatternWriter {
 public:
-    std::string Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                       const std::string& outDir, std::string& fileName,
-                       const TExportProgressEvent& onProgress) final;
+    ExportOutcome Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                         const std::string& outDir, const std::string& fileName,
+                         const TExportProgressEvent& onProgress) final;
 
 protected:
     // types: the export module; null means the process's dmExportTypes.
@@ -102,7 +105,7 @@ protected:
     // The full output path: the given file name, or the pattern's "FILENAME"
     // evaluated with the characters of ExcludeFileNameChars deleted ("Не
     // указан файл для выгрузки данных" when that is empty), after the
-    // normalised output folder. The file-name argument receives it.
+    // normalised output folder. FileName() receives it.
     std::string ResolveFileName();
     // From the first record to the end of the result set: export object and
     // operation, BeginRecord, WriteRecord per rate, progress, next.
@@ -118,7 +121,8 @@ protected:
     TIBCQueryEx& Data() { return *qrData_; }
     int RecCount() const { return recCount_; }
     const std::string& OutDir() const { return *outDir_; }
-    std::string& FileName() { return *fileName_; }
+    // The file name of the call, the full path once resolved.
+    std::string& FileName() { return fileName_; }
 
 private:
     struct TObjectEntry {
@@ -134,7 +138,8 @@ private:
     TIBCQueryEx* qrData_ = nullptr;
     int recCount_ = 0;
     const std::string* outDir_ = nullptr;
-    std::string* fileName_ = nullptr;
+    std::string fileName_;
+    int64_t records_ = 0;  // result records walked by ForEachRecord
     const TExportProgressEvent* onProgress_ = nullptr;
     std::unordered_map<std::string, TObjectEntry> objects_;
 };
@@ -146,10 +151,6 @@ std::string FixValueNds(std::string_view value, int rate);
 
 // The name with the characters of ExcludeFileNameChars deleted.
 std::string DeleteFileNameChars(std::string_view name);
-
-// A failure text that is sure to read as one: the message itself when it
-// contains "ОШИБКА" in any case, else "Ошибка : " + message.
-std::string AsFailureText(const std::string& message);
 
 // The maximal runs of characters other than sep (empty words skipped), as
 // pattern texts are split at "#", "$" and "/".

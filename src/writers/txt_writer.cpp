@@ -11,9 +11,9 @@ namespace lgx {
 
 TBuhTxtWriter::TBuhTxtWriter(TdmExportTypes* types) : TPatternWriter(types) {}
 
-std::string ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress) {
+ExportOutcome ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress) {
     TBuhTxtWriter writer;
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }

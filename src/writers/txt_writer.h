@@ -66,8 +66,8 @@ private:
 };
 
 // The TXT writer's entry (see pattern_writer.h for the arguments and result).
-std::string ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress = {});
+ExportOutcome ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress = {});
 
 }  // namespace lgx

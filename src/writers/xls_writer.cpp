@@ -10,9 +10,9 @@ namespace lgx {
 
 TBuhXlsWriter::TBuhXlsWriter(TdmExportTypes* types) : TPatternWriter(types) {}
 
-std::string ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress) {
+ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress) {
     TBuhXlsWriter writer;
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }

@@ -50,8 +50,8 @@ private:
 };
 
 // The XLS writer's entry (see pattern_writer.h for the arguments and result).
-std::string ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
-                        const std::string& outDir, std::string& fileName,
-                        const TExportProgressEvent& onProgress = {});
+ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
+                          const std::string& outDir, const std::string& fileName,
+                          const TExportProgressEvent& onProgress = {});
 
 }  // namespace lgx

@@ -74,6 +74,17 @@ protected:
 
 const char* kNoReports = "НеПроверятьТО=\"Да\"";
 
+// A text pattern writing docs.txt from the receipts of department 900.
+PatternText DocsTxt() {
+    PatternText p;
+    p.settings = kNoReports;
+    p.type = "TXT формат";
+    p.fileName = "docs.txt";
+    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
+    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
+    return p;
+}
+
 TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
     PatternText p;
     p.settings = kNoReports;
@@ -275,17 +286,44 @@ TEST_F(ExportRunTest, XmlFormatSelectsAndChecksButWritesNothing) {
 }
 
 TEST_F(ExportRunTest, TextFileOfTheSelectedDocuments) {
-    PatternText p;
-    p.settings = kNoReports;
-    p.type = "TXT формат";
-    p.fileName = "docs.txt";
-    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
-    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
-    std::string log = RunWith(p);
+    std::string log = RunWith(DocsTxt());
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"docs.txt"}) << log;
     std::string text = test::ReadFileText(out_ + "docs.txt");
     EXPECT_NE(text.find(";900"), std::string::npos) << text;
     EXPECT_EQ(Status().rfind("Выполнено (" + out_ + "docs.txt Выгружено ", 0), 0u) << Status() << "\n" << log;
+}
+
+TEST_F(ExportRunTest, OutputFolderNamedErrorIsNoFailure) {
+    // The word "Ошибка" in the output path is part of a name, not a result:
+    // the run writes its file and records it as done.
+    const std::string folder = tmp_ / "Ошибка/";
+    tmp_.Write("app/Ledgrix.ini",
+               "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
+               "TYPE_V2=11.03.2024\nOUTDIR=" + folder + "\n");
+    PatternText customer;
+    customer.settings = kNoReports;
+    customer.params = "<КодВыгрузки>8</КодВыгрузки>";
+    struct Case {
+        const char* what;
+        PatternText p;
+        std::string file;
+        std::string statusTail;  // after the file's path
+        std::string logLine;     // the export's result in the log
+    } cases[] = {
+        {"pattern-driven file", DocsTxt(), "docs.txt", " Выгружено ",
+         " Файл сформирован успешно " + folder + "docs.txt\n"},
+        {"customer exporter", customer, "Ledgrix.dbf", ")", "  Выгружено "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        std::string log = RunWith(c.p);
+        EXPECT_TRUE(fs::exists(folder + c.file)) << log;
+        EXPECT_EQ(Status().rfind("Выполнено (" + folder + c.file + c.statusTail, 0), 0u) << Status() << "\n" << log;
+        EXPECT_TRUE(Has(log, c.logLine)) << log;
+        EXPECT_FALSE(Has(log, "Данные не выгружены")) << log;
+        EXPECT_TRUE(Has(log, " finished successful\n")) << log;
+    }
 }
 
 TEST_F(ExportRunTest, DbfRunThatFailsInARecordKeepsThePreviousFile) {

@@ -126,6 +126,18 @@ struct RowsCase {
     std::vector<std::string> workFiles;  // the tables left in the working folder
 };
 
+TEST_F(BuhCalvetTest, OutcomeListsEveryTableWithItsRecords) {
+    const std::string row = "cast('Н-1' as varchar(20)) as NUMDCM from RDB$DATABASE";
+    const ExportOutcome o = OutcomeOnRows(
+        22, "select 1 as DOCTYPE_SA, " + row + " union all select 1, " + row + " union all select 40, " + row);
+    EXPECT_EQ(o.Class, TOutcomeClass::Ok) << o.Message;
+    EXPECT_FALSE(o.Failed());
+    EXPECT_EQ(o.Message, "  Выгружено 3 записей");
+    EXPECT_EQ(o.Files, (std::vector<TWrittenFile>{{out() + "INVOUCES.dbf", 2}, {out() + "SALES.dbf", 1}}));
+    EXPECT_EQ(o.OutputName, out() + "*");
+    EXPECT_EQ(Files(out()), (std::vector<std::string>{"INVOUCES.dbf", "SALES.dbf"}));
+}
+
 TEST_F(BuhCalvetTest, RowsThatStopTheRunOrNoRowsCopyNothing) {
     const std::string row = "cast('Н-1' as varchar(20)) as NUMDCM from RDB$DATABASE";
     const std::vector<RowsCase> cases = {

@@ -52,6 +52,11 @@ protected:
 
     // Runs the member as the dispatch does; returns the result text.
     std::string Export(TProbeMember& m, const std::string& outPath, std::string& file) {
+        ExportOutcome outcome = Outcome(m, outPath);
+        file = outcome.OutputName;
+        return outcome.Message;
+    }
+    ExportOutcome Outcome(TProbeMember& m, const std::string& outPath) {
         TIBCQueryEx q(&db, "qrData");
         for (const std::string& line : m.GetSQL()) q.AddSQL(line);
         q.Prepare();
@@ -65,9 +70,9 @@ protected:
             EXPECT_EQ(position, ++calls);
             EXPECT_GE(total, position);
         };
-        const std::string result = m.DoExport(call, file);
+        ExportOutcome outcome = m.DoExport(call);
         EXPECT_FALSE(q.Active()) << "the query is closed on every way out";
-        return result;
+        return outcome;
     }
 
     fs::path tmp_, out_;
@@ -132,6 +137,35 @@ TEST_F(DbfCopyExporterTest, ResultTextsAndTheCopyRules) {
         std::vector<std::string> want = c.record;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+TEST_F(DbfCopyExporterTest, OutcomeClassesOfAMember) {
+    // The output folder's name holds the word, which never makes a failure.
+    const fs::path out = out_ / "Ошибка";
+    fs::create_directories(out);
+    const std::string three = "select 1 as N from RDB$DATABASE union all select 2 from RDB$DATABASE "
+                              "union all select 3 from RDB$DATABASE";
+    struct Case {
+        const char* what;
+        std::string sql;
+        TOutcomeClass cls;
+        std::string step;
+        std::vector<TWrittenFile> files;
+    } cases[] = {
+        {"written", three, TOutcomeClass::Ok, "", {{(out / "probe.dbf").string(), 3}}},
+        {"no rows", "select N from (" + three + ") where 1 = 0", TOutcomeClass::NoData, "", {}},
+        {"a row that fails", std::string("select 1000 as N") + kOne, TOutcomeClass::Error, "write", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProbeMember m(c.sql, "N N(3)", TColumnCopy::All);
+        const ExportOutcome o = Outcome(m, out.string());
+        EXPECT_EQ(o.Class, c.cls) << o.Message;
+        EXPECT_EQ(o.Failed(), !c.step.empty());
+        EXPECT_EQ(o.FailedStep, c.step);
+        EXPECT_EQ(o.Files, c.files);
+        EXPECT_EQ(o.OutputName, c.files.empty() ? "" : c.files[0].Path);
     }
 }
 

@@ -58,7 +58,9 @@ struct MemberCall {
             qrData.ParamByName("E_DATE").SetAsDate(params.E_Date);
         }
         qrData.TrySetMacro("SDEPS", " and D.DEP_ID in (" + deps + ")");
-        return member.DoExport(call, fileName);
+        ExportOutcome outcome = member.DoExport(call);
+        fileName = outcome.OutputName;
+        return outcome.Message;
     }
 
     TDbConnection db;

@@ -70,6 +70,12 @@ protected:
     // (run on the test's database), with the temporary folder of the test and
     // its output folder; returns the result text, `fileName` the name returned.
     std::string RunOnRows(int code, const std::string& sql, std::string& fileName) {
+        ExportOutcome outcome = OutcomeOnRows(code, sql);
+        fileName = outcome.OutputName;
+        return outcome.Message;
+    }
+    // The same run; returns the member's whole outcome.
+    ExportOutcome OutcomeOnRows(int code, const std::string& sql) {
         struct TmpDirEnv {
             std::optional<std::string> old;
             explicit TmpDirEnv(const std::string& dir) {
@@ -92,9 +98,9 @@ protected:
         TExpParams params;
         params.OutPath = out();
         std::unique_ptr<TCustomerExporter> member = FindCustomerExporter(code)->Create();
-        const std::string result = member->DoExport(TCustomerExportCall{params, &q}, fileName);
+        ExportOutcome outcome = member->DoExport(TCustomerExportCall{params, &q});
         db.Close();
-        return result;
+        return outcome;
     }
 };
 

@@ -64,8 +64,9 @@ class DbfWriterTest : public testing::WriterDb {
 protected:
     std::string Run(const std::string& xml, std::string fileName = "", const TExportProgressEvent& progress = {}) {
         TIBCQueryEx& q = qrData ? *qrData : OpenData();
-        fileName_ = std::move(fileName);
-        return ExportToDBF(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName_, progress);
+        ExportOutcome o = ExportToDBF(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName, progress);
+        fileName_ = o.OutputName;
+        return o.Message;
     }
     std::string Path(const std::string& name = "out.dbf") { return out / name; }
     std::string Bytes(const std::string& name = "out.dbf") { return ReadFileText(out / name); }

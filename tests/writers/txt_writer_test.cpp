@@ -35,8 +35,9 @@ class TxtWriterTest : public testing::WriterDb {
 protected:
     std::string Run(const std::string& xml, std::string fileName = "", const TExportProgressEvent& progress = {}) {
         TIBCQueryEx& q = qrData ? *qrData : OpenData();
-        fileName_ = std::move(fileName);
-        return ExportToTXT(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName_, progress);
+        ExportOutcome o = ExportToTXT(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName, progress);
+        fileName_ = o.OutputName;
+        return o.Message;
     }
     std::string Bytes(const std::string& name = "out.txt") { return ReadFileText(out / name); }
     std::string Success(const std::string& name = "out.txt") { return "Файл сформирован успешно " + (out / name); }
@@ -309,11 +310,45 @@ TEST_F(TxtWriterTest, UnwritableOutputFolderFails) {
     AddRow(0, 1, "D1", "P1", "1");
     OpenData();
     std::string notADir = out.Write("plain", "x");
-    std::string fileName;
-    std::string res = ExportToTXT(Pattern(Pat("<Документы>x</Документы>")), *qrData, 1, notADir, fileName);
+    std::string res = ExportToTXT(Pattern(Pat("<Документы>x</Документы>")), *qrData, 1, notADir, "").Message;
     EXPECT_NE(res.find(" : Ошибка записи файла " + notADir + "/out.txt : "), std::string::npos) << res;
     EXPECT_EQ(res.rfind("Ошибка : Строка 1 : ", 0), 0u) << res;
     EXPECT_EQ(FilesIn(out.path()), std::vector<std::string>{"plain"});
+}
+
+TEST_F(TxtWriterTest, OutcomeNamesTheFileAndItsRecordsOrTheFailedStep) {
+    AddRow(0, 1, "D1", "P1", "1");
+    AddRow(0, 2, "D2", "P1", "1");
+    OpenData();
+    const std::string folder = out / "Ошибка";
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* what;
+        std::string pattern;
+        std::string fileName;
+        TOutcomeClass cls;
+        std::string step;
+        std::vector<TWrittenFile> files;
+    } cases[] = {
+        {"written", Pat("<Документы>[ДокНом]</Документы>"), "", TOutcomeClass::Ok, "",
+         {{folder + "/out.txt", 2}}},
+        {"the given name", Pat("<Документы>[ДокНом]</Документы>"), "given.txt", TOutcomeClass::Ok, "",
+         {{folder + "/given.txt", 2}}},
+        {"a record that fails", Pat("<Документы>[ДокНом] it's</Документы>"), "", TOutcomeClass::Error, "write", {}},
+        {"no file name", Pat("<Документы>x</Документы>", "<Операция/>", ""), "", TOutcomeClass::Error, "write", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportOutcome o = ExportToTXT(Pattern(c.pattern), *qrData, 2, folder, c.fileName);
+        EXPECT_EQ(o.Class, c.cls) << o.Message;
+        EXPECT_EQ(o.Failed(), !c.step.empty());
+        EXPECT_EQ(o.FailedStep, c.step);
+        EXPECT_EQ(o.Files, c.files);
+        EXPECT_EQ(o.OutputName, c.files.empty() ? "" : c.files[0].Path);
+        if (!c.files.empty()) {
+            EXPECT_EQ(o.Message, "Файл сформирован успешно " + c.files[0].Path);
+        }
+    }
 }
 
 TEST_F(TxtWriterTest, FailureWithoutRecordsStillReadsAsFailure) {

@@ -46,8 +46,9 @@ class XlsWriterTest : public testing::WriterDb {
 protected:
     std::string Run(const std::string& xml, std::string fileName = "", const TExportProgressEvent& progress = {}) {
         TIBCQueryEx& q = qrData ? *qrData : OpenData();
-        fileName_ = std::move(fileName);
-        return ExportToXLS(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName_, progress);
+        ExportOutcome o = ExportToXLS(Pattern(xml), q, static_cast<int>(q.RecordCount()), out.dir(), fileName, progress);
+        fileName_ = o.OutputName;
+        return o.Message;
     }
     std::string Path(const std::string& name = "out.xls") { return out / name; }
     std::vector<std::string> Dump(const std::string& name = "out.xls") { return xls::test::DumpXls(Path(name)); }
