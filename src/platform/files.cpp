@@ -106,10 +106,13 @@ std::string OsErrorText(int code) {
 
 std::FILE* OsOpenFile(const std::string& path, const char* mode) {
 #if defined(_WIN32)
-    return _wfopen(win::Widen(path).c_str(), win::Widen(mode).c_str());
+    std::FILE* f = _wfopen(win::Widen(path).c_str(), win::Widen(mode).c_str());
+    if (!f) Fail(static_cast<int>(GetLastError()));
 #else
-    return std::fopen(path.c_str(), mode);
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) Fail(errno);
 #endif
+    return f;
 }
 
 bool FileExists(const std::string& path) {

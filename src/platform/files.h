@@ -19,7 +19,8 @@ int LastOsErrorCode();
 std::string OsErrorText(int code);
 void SetLastOsError(int code);
 
-// Opens a file as std::fopen does, the name taken as UTF-8 on every system.
+// Opens a file as std::fopen does, the name taken as UTF-8 on every system;
+// a failure is recorded for LastOsErrorCode.
 std::FILE* OsOpenFile(const std::string& path, const char* mode);
 
 bool FileExists(const std::string& path);       // a file, not a folder

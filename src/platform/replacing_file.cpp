@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/stale_temporaries.h"
 
@@ -113,6 +114,7 @@ bool TReplacingFile::Commit() {
     if (::fdatasync(fd_) != 0) e = errno;
     if (::close(fd_) != 0 && e == 0) e = errno;
     fd_ = -1;
+    if (e == 0 && writeTime_) SetFileWriteTime(temp_, *writeTime_);
     if (e == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) e = errno;
     if (e != 0) {
         Discard();
@@ -124,6 +126,7 @@ bool TReplacingFile::Commit() {
 }
 
 void TReplacingFile::Discard() {
+    writeTime_.reset();
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;

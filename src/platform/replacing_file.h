@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace lgx {
@@ -33,6 +35,10 @@ public:
     // FILE (use it or Write, not both); nullptr on failure. Commit flushes and
     // closes it, and a failed flush fails the Commit.
     std::FILE* Stream();
+    // The last-write time (UTC seconds) Commit gives the file before the
+    // rename, so the target never shows the time of the copy. Best effort: a
+    // file system that keeps no such time still gets the file.
+    void SetWriteTime(int64_t unixSeconds) { writeTime_ = unixSeconds; }
     // Flushes the data to the disk and renames the temporary over the target.
     // On failure the temporary is removed and the target kept.
     bool Commit();
@@ -50,6 +56,7 @@ private:
     int fd_ = -1;
 #endif
     std::FILE* stream_ = nullptr;
+    std::optional<int64_t> writeTime_;
 };
 
 }  // namespace lgx

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/stale_temporaries.h"
 #include "platform/win/temp_name.h"
@@ -104,6 +105,8 @@ bool TReplacingFile::Commit() {
     if (e == 0 && !FlushFileBuffers(handle_)) e = GetLastError();
     if (!CloseHandle(handle_) && e == 0) e = GetLastError();
     handle_ = nullptr;
+    // Closed first: the handle shares nothing, and no write may follow the date.
+    if (e == 0 && writeTime_) SetFileWriteTime(temp_, *writeTime_);
     if (e == 0 && !MoveFileExW(win::Widen(temp_).c_str(), win::Widen(target_).c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         e = GetLastError();
@@ -117,6 +120,7 @@ bool TReplacingFile::Commit() {
 }
 
 void TReplacingFile::Discard() {
+    writeTime_.reset();
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;
