@@ -47,6 +47,7 @@ int WindowsCodeOf(const std::error_code& ec) {
         case EXDEV: return ERROR_NOT_SAME_DEVICE;
         case EBUSY: return ERROR_SHARING_VIOLATION;
         case EINVAL: return ERROR_INVALID_PARAMETER;
+        case EBADF: return ERROR_INVALID_HANDLE;
         default: return ERROR_GEN_FAILURE;
     }
 }
@@ -95,6 +96,8 @@ bool Match(std::string_view n, std::string_view m) {
 int LastOsErrorCode() { return gLastError; }
 
 void SetLastOsError(int code) { gLastError = code; }
+
+void SetLastOsError(std::errc error) { Fail(std::make_error_code(error)); }
 
 std::string OsErrorText(int code) {
 #if defined(_WIN32)

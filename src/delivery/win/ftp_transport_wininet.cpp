@@ -133,6 +133,20 @@ private:
     // The failed call's code with the server's last reply.
     [[noreturn]] void RaiseLastError(const std::string& Context);
     [[noreturn]] void RaiseLocalError(const std::string& Context, int Code, const std::string& FileName);
+
+    // Reads an open transfer to its end, handing every piece to put, and
+    // closes it; a failed read raises Context.
+    template <class Put>
+    void ReadToEnd(HINTERNET h, const char* Context, Put&& put) {
+        InetHandle guard(h);
+        char buf[65536];
+        for (;;) {
+            DWORD got = 0;
+            if (!InternetReadFile(h, buf, sizeof buf, &got)) RaiseLastError(Context);
+            if (got == 0) break;
+            put(buf, got);
+        }
+    }
 };
 
 std::string TWinInetFtpTransport::InetError(int Code) const {
@@ -255,16 +269,7 @@ std::vector<TFtpListEntry> TWinInetFtpTransport::List() {
         if (!FtpCommandA(Ftp(), TRUE, FTP_TRANSFER_TYPE_ASCII, "LIST", 0, &dataHandle))
             RaiseLastError("FtpFindFirstFile");
     }
-    {
-        InetHandle guard(dataHandle);
-        char buf[16384];
-        for (;;) {
-            DWORD got = 0;
-            if (!InternetReadFile(dataHandle, buf, sizeof buf, &got)) RaiseLastError("FtpFindFirstFile");
-            if (got == 0) break;
-            data.append(buf, got);
-        }
-    }
+    ReadToEnd(dataHandle, "FtpFindFirstFile", [&](const char* bytes, DWORD got) { data.append(bytes, got); });
     return ParseListing(data, machineList, static_cast<int64_t>(std::time(nullptr)));
 }
 
@@ -294,16 +299,9 @@ void TWinInetFtpTransport::Put(std::FILE* In, const std::string& LocalName, cons
 void TWinInetFtpTransport::Get(const std::string& Name, std::FILE* Out, const std::string& LocalName) {
     HINTERNET h = FtpOpenFileA(Ftp(), Name.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
     if (!h) RaiseLastError("FtpGetFile");
-    {
-        InetHandle guard(h);
-        char buf[65536];
-        for (;;) {
-            DWORD got = 0;
-            if (!InternetReadFile(h, buf, sizeof buf, &got)) RaiseLastError("FtpGetFile");
-            if (got == 0) break;
-            if (std::fwrite(buf, 1, got, Out) != got) RaiseLocalError("FtpGetFile", ERROR_WRITE_FAULT, LocalName);
-        }
-    }
+    ReadToEnd(h, "FtpGetFile", [&](const char* bytes, DWORD got) {
+        if (std::fwrite(bytes, 1, got, Out) != got) RaiseLocalError("FtpGetFile", ERROR_WRITE_FAULT, LocalName);
+    });
     if (std::fflush(Out) != 0) RaiseLocalError("FtpGetFile", ERROR_WRITE_FAULT, LocalName);
 }
 
