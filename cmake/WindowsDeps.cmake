@@ -56,6 +56,6 @@ set(LGX_SODIUM lgx_sodium)
 set(LGX_PLATFORM_LIBS shell32 ole32 advapi32 psapi user32 gdi32)
 # Sources for one system only: the Linux ones are left out, the Windows ones
 # live in win/ beside them.
-set(LGX_EXCLUDE_platform codepage_table.cpp replacing_file.cpp firebird_client.cpp stale_temporaries.cpp)
+set(LGX_EXCLUDE_platform codepage_table.cpp firebird_client.cpp stale_temporaries.cpp)
 set(LGX_EXCLUDE_xls ole2_stream_file.cpp)
-set(LGX_EXCLUDE_delivery ftp_client.cpp)
+set(LGX_EXCLUDE_delivery ftp_transport_curl.cpp)

@@ -1,8 +1,12 @@
 #include "app/run_settings.h"
 
-#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <optional>
 
 #include "infra/errors.h"
+#include "infra/format.h"
+#include "selection/int_list.h"
 
 namespace lgx {
 
@@ -26,18 +30,20 @@ std::string ChildText(pugi::xml_node n, const char* name) {
     return text;
 }
 
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The attribute as an integer by the program's rule (blanks around it
+// allowed, as hand-written patterns have them); def when it is missing.
 int AttrInt(pugi::xml_node n, const char* name, int def) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a) return def;
-    std::string_view v = a.value();
-    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    int value = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (v.empty() || ec != std::errc() || p != v.data() + v.size())
-        throw ELgxError("'" + std::string(a.value()) + "' is not a valid integer value");
-    return value;
+    auto v = TryStrToIntRange(Trim(a.value()), INT_MIN, INT_MAX);
+    if (!v) throw ELgxError("'" + std::string(a.value()) + "' is not a valid integer value");
+    return static_cast<int>(*v);
 }
 
 // The "Port" of the FTP element: 21 when missing or not an integer; a port
@@ -45,31 +51,21 @@ int AttrInt(pugi::xml_node n, const char* name, int def) {
 int32_t FtpPortOf(pugi::xml_node ftp) {
     pugi::xml_attribute a = ftp.attribute("Port");
     if (!a) return 21;
-    std::string_view v = a.value();
-    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int64_t port = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
-    const bool digitsOnly = !v.empty() && p == v.data() + v.size();
-    if (!digitsOnly || (ec != std::errc() && ec != std::errc::result_out_of_range)) return 21;
-    if (ec == std::errc::result_out_of_range || port < 1 || port > 65535)
-        throw ELgxError("Неверное значение атрибута Port узла FTP: \"" + std::string(a.value()) +
-                        "\" (ожидается номер порта от 1 до 65535)");
-    return int32_t(port);
+    switch (CheckStrToIntRange(Trim(a.value()), kMinFtpPort, kMaxFtpPort, port)) {
+        case TIntTextCheck::Ok: return int32_t(port);
+        case TIntTextCheck::NotInteger: return 21;
+        case TIntTextCheck::OutOfRange: break;
+    }
+    throw ELgxError("Неверное значение атрибута Port узла FTP: \"" + std::string(a.value()) +
+                    "\" (ожидается номер порта от 1 до 65535)");
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-// An optionally negative decimal integer.
-bool ParseIntWord(std::string_view w, int64_t& out) {
-    if (w.empty() || w.size() > 18) return false;
-    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && p == w.data() + w.size();
+// A word of an id list: only the characters SQL text may carry (IsIntWord:
+// decimal digits, an optional "-"), read by the program's rule within limits.
+std::optional<int64_t> IdWord(std::string_view w, int64_t min, int64_t max) {
+    if (!IsIntWord(w)) return std::nullopt;
+    return TryStrToIntRange(w, min, max);
 }
 
 template <class F>
@@ -174,9 +170,9 @@ std::vector<int16_t> ParseDepList(std::string_view SDeps) {
     std::vector<int16_t> deps;
     ForEachWord(SDeps, [&](std::string_view w) {
         if (w.empty()) return;
-        int64_t v = 0;
-        if (!ParseIntWord(w, v) || v < INT16_MIN || v > INT16_MAX) RaiseBadList(SDeps, "списка отделов");
-        deps.push_back(static_cast<int16_t>(v));
+        auto v = IdWord(w, INT16_MIN, INT16_MAX);
+        if (!v) RaiseBadList(SDeps, "списка отделов");
+        deps.push_back(static_cast<int16_t>(*v));
     });
     return deps;
 }
@@ -184,8 +180,7 @@ std::vector<int16_t> ParseDepList(std::string_view SDeps) {
 void CheckIdList(std::string_view Value, const std::string& What, bool AllowEmptyWords) {
     if (Trim(Value).empty()) return;
     ForEachWord(Value, [&](std::string_view w) {
-        int64_t v = 0;
-        if (w.empty() ? !AllowEmptyWords : !ParseIntWord(w, v)) RaiseBadList(Value, What);
+        if (w.empty() ? !AllowEmptyWords : !IdWord(w, INT64_MIN, INT64_MAX)) RaiseBadList(Value, What);
     });
 }
 

@@ -9,7 +9,6 @@
 // row's lot (IBAR) was repriced from, taken from the item query. So a sale
 // receipt of two lines gives three records, an advance deposit one, a
 // supplier receipt one per line. The result counts query rows.
-#include <charconv>
 #include <optional>
 #include <unordered_map>
 
@@ -19,6 +18,7 @@
 #include "customers/sintar_documents.h"
 #include "infra/db/close_on_exit.h"
 #include "infra/errors.h"
+#include "infra/format.h"
 
 namespace lgx {
 
@@ -132,9 +132,8 @@ private:
 std::optional<int64_t> WholeNumber(TField& f) {
     if (f.IsNull()) return std::nullopt;
     const std::string s = f.AsString();
-    int64_t n = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec != std::errc() || end != s.data() + s.size()) throw ELgxError("IBAR не является целым числом: " + s);
+    auto n = TryStrToInt(s);
+    if (!n) throw ELgxError("IBAR не является целым числом: " + s);
     return n;
 }
 

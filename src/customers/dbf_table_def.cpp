@@ -1,9 +1,10 @@
 #include "customers/dbf_table_def.h"
 
 #include <cctype>
-#include <charconv>
+#include <climits>
 
 #include "infra/errors.h"
+#include "infra/format.h"
 
 namespace lgx {
 
@@ -16,12 +17,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 int Number(std::string_view s, std::string_view entry) {
-    s = Trim(s);
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0)
-        throw ELgxError("Неверное описание поля DBF: " + std::string(entry));
-    return v;
+    auto v = TryStrToIntRange(Trim(s), 0, INT_MAX);
+    if (!v) throw ELgxError("Неверное описание поля DBF: " + std::string(entry));
+    return static_cast<int>(*v);
 }
 
 // "NAME T" or "NAME T(len)" or "NAME T(len,dec)".

@@ -3,15 +3,16 @@
 // on the server, so no file is visible under its final name before it is
 // complete.
 //
-// Built on libcurl on Linux (ftp_client.cpp) and on WinINet on Windows
-// (win/ftp_client_wininet.cpp): one connection handle is one control
-// connection, kept between the requests of one operation and, with BatchMode,
-// between operations. Remote
-// names travel in UTF-8 ("OPTS UTF8 ON" is sent after the login; a server that
+// The operations are written once (ftp_client.cpp) over a small transport of
+// each system (ftp_transport.h: libcurl on Linux, WinINet on Windows): one
+// transport connection is one control connection, kept between the requests
+// of one operation and, with BatchMode, between operations. Remote names
+// travel in UTF-8 ("OPTS UTF8 ON" is sent after the login; a server that
 // refuses it gets the bytes all the same).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@
 
 
 namespace lgx {
+
+class TFtpTransport;
 
 // A failed FTP operation: "Error in <operation> Code : <code> Text : <text>".
 class EFtpError : public ELgxError {
@@ -82,8 +85,9 @@ public:
     TFtpWinInet& operator=(const TFtpWinInet&) = delete;
 
     const std::string& Host() const { return FHost; }
-    // "srv:2121" sets host srv and port 2121; a text whose ":" comes first or
-    // whose rest is not an integer is taken whole as the host.
+    // "srv:2121" sets host srv and port 2121 (0..65535, 0 the default port); a
+    // text whose ":" comes first or whose rest is no such port is taken whole
+    // as the host, and Connect refuses a host with one ":" as no address.
     void SetHost(const std::string& Value);
     int Port() const { return FPort; }
     void SetPort(int Value);
@@ -112,7 +116,7 @@ public:
 
     void Connect();
     void Disconnect();
-    bool Connected() const { return FCon != nullptr; }
+    bool Connected() const;
 
     void SetCurDir(const std::string& Dir);
     std::string GetFileDir(const std::string& FileName) const;
@@ -133,7 +137,6 @@ public:
     void Destroy();
 
 private:
-    struct Request;
     class OperationScope;
 
     std::string FHost;
@@ -144,32 +147,19 @@ private:
     std::string FLocalDir;
     std::string FTmpFile = "$$$ftp.tmp";
     bool FBatchMode = false;
-    void* FCon = nullptr;  // the transport's handle of the control connection
+    std::unique_ptr<TFtpTransport> FTransport;  // this system's requests (ftp_transport.h)
     TFtpFileList FFileList;
     std::vector<std::pair<std::string, std::string>> FDirList;
     std::string FCurDir;      // the folder of the last listing
     bool FHasListing = false;
     bool FListedAll = false;  // the last listing was not narrowed by a mask
-    std::string FWorkDir;     // the folder the requests work in (SetCurDir)
     int FDepth = 0;           // nesting of public operations
 
-    // The server's reply to the last command of the last request.
-    std::string FLastReply;
-    bool FReplyOpen = false;  // a multi-line reply is still coming
-    long FLastCode = 0;
-    char FErrorBuf[256] = {};
-
-    int Perform(const Request& r);
-    [[noreturn]] void RaiseInetError(const std::string& Context, int Code);
-    std::string InetError(int Code) const;
-    std::string BaseUrl() const;
-    std::string UrlFor(const std::string& Dir, const std::string& FileName) const;
+    [[noreturn]] void RaiseInvalidName(const std::string& Context, const std::string& Text) const;
     std::string CompleteLocalName(const std::string& FileName) const;
     bool FileTimeUnix(const std::string& RemoteFile, int64_t& UnixTime);
     void DeleteRemote(const std::string& RemoteFile, bool IgnoreMissing);
     void InvalidateListing() { FHasListing = false; }
-
-    static size_t OnHeader(char* data, size_t size, size_t n, void* self);
 };
 
 }  // namespace lgx

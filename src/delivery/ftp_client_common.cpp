@@ -1,6 +1,9 @@
 #include "delivery/ftp_client.h"
 
 #include "delivery/ftp_client_detail.h"
+#include "delivery/ftp_transport.h"
+#include "infra/export_params.h"
+#include "infra/format.h"
 #include "infra/text_utils.h"
 #include "platform/paths.h"
 
@@ -51,7 +54,7 @@ std::string TFtpWinInet::CompleteLocalName(const std::string& FileName) const {
 
 // ---------------------------------------------------------------- settings
 
-TFtpWinInet::TFtpWinInet() = default;
+TFtpWinInet::TFtpWinInet() : FTransport(NewFtpTransport()) {}
 
 TFtpWinInet::~TFtpWinInet() { Destroy(); }
 
@@ -60,13 +63,10 @@ void TFtpWinInet::SetHost(const std::string& Value) {
     int port = FPort;
     const size_t colon = Value.find(':');
     if (colon != std::string::npos && colon >= 1) {
-        const std::string rest = Value.substr(colon + 1);
-        size_t i = (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
-        bool number = i < rest.size() && rest.size() - i <= 9;
-        for (; number && i < rest.size(); ++i)
-            if (rest[i] < '0' || rest[i] > '9') number = false;
-        if (number) {
-            port = std::stoi(rest);
+        // The pattern's port rule; 0 is the client's "default port", as for
+        // SetPort. Any other text stays in the host, which Connect refuses.
+        if (auto p = TryStrToIntRange(std::string_view(Value).substr(colon + 1), 0, kMaxFtpPort)) {
+            port = static_cast<int>(*p);
             host = Value.substr(0, colon);
         }
     }

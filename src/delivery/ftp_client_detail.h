@@ -1,4 +1,4 @@
-// What both transports of the FTP client share: the texts of its errors, the
+// What the FTP client and its transports share: the texts of its errors, the
 // checks of names that go to the server, and the nesting of operations.
 #pragma once
 
@@ -29,6 +29,14 @@ inline std::string TrimErrorText(std::string s) {
     return s;
 }
 
+// The password never reaches a message, whatever a server echoes.
+inline std::string HidePassword(std::string text, const std::string& pass) {
+    if (!pass.empty())
+        for (size_t p = text.find(pass); p != std::string::npos; p = text.find(pass, p + 3))
+            text.replace(p, pass.size(), "***");
+    return text;
+}
+
 // A remote name must stay inside its folder and must not end an FTP command
 // early: no folder separators, no "." or "..", no control characters.
 inline bool IsSafeRemoteName(std::string_view name) {
@@ -46,9 +54,11 @@ inline bool HasControlChars(std::string_view s) {
     return false;
 }
 
-// The host goes into a URL: nothing that could change the URL's meaning.
+// The host goes into a URL: nothing that could change the URL's meaning. One
+// ":" is what SetHost left of a "host:port" whose port is not a port; an IPv6
+// address has two or more.
 inline bool IsSafeHost(std::string_view host) {
-    if (host.empty()) return false;
+    if (host.empty() || std::count(host.begin(), host.end(), ':') == 1) return false;
     for (char c : host) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u <= ' ' || u == 0x7F || std::strchr("/\\?#@[]%", c)) return false;

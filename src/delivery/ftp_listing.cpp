@@ -232,6 +232,18 @@ std::optional<TFtpListEntry> ParseListLine(std::string_view line, int64_t nowUni
     return ParseDosLine(line);
 }
 
+std::vector<TFtpListEntry> ParseListing(std::string_view data, bool machineList, int64_t nowUnix) {
+    std::vector<TFtpListEntry> out;
+    while (!data.empty()) {
+        const size_t nl = data.find('\n');
+        const std::string_view line = data.substr(0, nl);
+        data = nl == std::string_view::npos ? std::string_view{} : data.substr(nl + 1);
+        auto e = machineList ? ParseMlsdLine(line) : ParseListLine(line, nowUnix);
+        if (e) out.push_back(std::move(*e));
+    }
+    return out;
+}
+
 bool FtpNameMatchesMask(std::string_view name, std::string_view mask) {
     if (mask.empty() || mask == "*" || mask == "*.*") return true;
     return Match(AnsiUpperCase(name), AnsiUpperCase(mask));

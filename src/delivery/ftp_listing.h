@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lgx {
 
@@ -28,6 +29,10 @@ std::optional<TFtpListEntry> ParseMlsdLine(std::string_view line);
 // (or the year before when that date would lie in the future of now).
 // None for "total" lines, "." and "..", and lines that are not entries.
 std::optional<TFtpListEntry> ParseListLine(std::string_view line, int64_t nowUnix);
+
+// Every entry of a listing's text, line by line: MLSD lines when machineList,
+// else LIST lines; lines that are no entries are passed over.
+std::vector<TFtpListEntry> ParseListing(std::string_view data, bool machineList, int64_t nowUnix);
 
 // Whether a file name matches a mask of "*" and "?" wildcards, letter case
 // ignored; "?" stands for one character. "*.*" matches every name, as on

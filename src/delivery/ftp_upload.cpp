@@ -20,8 +20,9 @@ std::string UploadTmpName(const std::string& fileName) { return "$$$" + ChangeFi
 void UploadWith(TFtpWinInet& ftp, const std::string& fName, const TParamsFTP& ftpParams,
                 const TUpdateLogEvent& UpdateLog) {
     try {
-        // A port in the host text is cut off; the port always comes from the
-        // parameters (a negative one, from a value above 32767, means 21).
+        // A port in the host text is cut off (a text that is no port leaves
+        // a host Connect refuses); the port always comes from the parameters
+        // (a negative one, from a value above 32767, means 21).
         ftp.SetHost(ftpParams.FtpHost);
         ftp.SetPort(ftpParams.FtpPort);
         ftp.SetUser(ftpParams.FtpUser);

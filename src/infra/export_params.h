@@ -11,9 +11,14 @@
 
 namespace lgx {
 
+// The ports a server can listen on: the pattern's "Port" and a port written
+// in the host text ("srv:2121") both follow this range.
+constexpr int32_t kMinFtpPort = 1;
+constexpr int32_t kMaxFtpPort = 65535;
+
 struct TParamsFTP {
     std::string FtpHost;
-    int32_t FtpPort = 21;  // 1..65535
+    int32_t FtpPort = 21;  // kMinFtpPort..kMaxFtpPort
     std::string FtpUser;
     std::string FtpPassword;
     std::string FtpDir;

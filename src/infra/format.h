@@ -87,6 +87,14 @@ std::optional<double> TryStrToFloat(std::string_view text, const TFormatSettings
 // digits or hexadecimal after "$", "0x" or "x"; nothing may follow.
 int64_t StrToInt(std::string_view text);
 std::optional<int64_t> TryStrToInt(std::string_view text);
+// The program's one rule for an integer within limits: TryStrToInt's rule, the
+// value in [min, max]. CheckStrToIntRange says why a text fails, for callers
+// that treat "no integer" and "an integer out of range" differently: Ok with
+// value set; OutOfRange for an integer outside the limits (also one beyond 64
+// bits); NotInteger for any other text.
+enum class TIntTextCheck { Ok, NotInteger, OutOfRange };
+TIntTextCheck CheckStrToIntRange(std::string_view text, int64_t min, int64_t max, int64_t& value);
+std::optional<int64_t> TryStrToIntRange(std::string_view text, int64_t min, int64_t max);
 // Delphi's FormatFloat: "0" and "#" digit places, "." decimal point, ","
 // thousands grouping, "E+"/"E-" exponent, up to three ";"-separated sections
 // (positive; negative; zero), quoted literals. Halves are rounded away from zero

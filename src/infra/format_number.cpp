@@ -150,7 +150,12 @@ double StrToFloat(std::string_view text, const TFormatSettings& s) {
     return *v;
 }
 
-std::optional<int64_t> TryStrToInt(std::string_view text) {
+namespace {
+
+// TryStrToInt's rule, telling a text that is no integer from one that is an
+// integer beyond 64 bits: every character is read before the verdict, so
+// "99999999999999999999x" is no integer rather than too large.
+TIntTextCheck ParseIntText(std::string_view text, int64_t& value) {
     size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ') ++i;
     bool neg = false;
@@ -166,32 +171,60 @@ std::optional<int64_t> TryStrToInt(std::string_view text) {
         hex = true;
         i += 2;
     }
-    if (i == n) return std::nullopt;
+    if (i == n) return TIntTextCheck::NotInteger;
     uint64_t v = 0;
+    bool overflow = false;
     if (hex) {
         // Hexadecimal fills the 64 bits and wraps to negative, as Delphi's Val does.
-        if (n - i > 16) return std::nullopt;
+        overflow = n - i > 16;
         for (; i < n; ++i) {
             char c = text[i];
             int dgt;
             if (c >= '0' && c <= '9') dgt = c - '0';
             else if (c >= 'a' && c <= 'f') dgt = c - 'a' + 10;
             else if (c >= 'A' && c <= 'F') dgt = c - 'A' + 10;
-            else return std::nullopt;
+            else return TIntTextCheck::NotInteger;
             v = v * 16 + static_cast<uint64_t>(dgt);
         }
-        int64_t r = static_cast<int64_t>(v);
-        return neg ? static_cast<int64_t>(0 - v) : r;
+    } else {
+        const uint64_t limit = neg ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+        for (; i < n; ++i) {
+            char c = text[i];
+            if (c < '0' || c > '9') return TIntTextCheck::NotInteger;
+            uint64_t dgt = static_cast<uint64_t>(c - '0');
+            if (overflow || v > (limit - dgt) / 10) {
+                overflow = true;
+                continue;
+            }
+            v = v * 10 + dgt;
+        }
     }
-    const uint64_t limit = neg ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-    for (; i < n; ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        uint64_t dgt = static_cast<uint64_t>(c - '0');
-        if (v > (limit - dgt) / 10) return std::nullopt;
-        v = v * 10 + dgt;
-    }
-    return neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    if (overflow) return TIntTextCheck::OutOfRange;
+    value = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return TIntTextCheck::Ok;
+}
+
+}  // namespace
+
+std::optional<int64_t> TryStrToInt(std::string_view text) {
+    int64_t v = 0;
+    if (ParseIntText(text, v) != TIntTextCheck::Ok) return std::nullopt;
+    return v;
+}
+
+TIntTextCheck CheckStrToIntRange(std::string_view text, int64_t min, int64_t max, int64_t& value) {
+    int64_t v = 0;
+    const TIntTextCheck r = ParseIntText(text, v);
+    if (r != TIntTextCheck::Ok) return r;
+    if (v < min || v > max) return TIntTextCheck::OutOfRange;
+    value = v;
+    return TIntTextCheck::Ok;
+}
+
+std::optional<int64_t> TryStrToIntRange(std::string_view text, int64_t min, int64_t max) {
+    int64_t v = 0;
+    if (CheckStrToIntRange(text, min, max, v) != TIntTextCheck::Ok) return std::nullopt;
+    return v;
 }
 
 int64_t StrToInt(std::string_view text) {

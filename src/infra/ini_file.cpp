@@ -1,6 +1,5 @@
 #include "infra/ini_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/fs_path.h"
-#include "platform/process.h"
+#include "platform/replacing_file.h"
 
 namespace lgx {
 
@@ -205,22 +204,11 @@ void IniFile::SaveAs(const std::string& path) const {
         std::string body = bom_ ? text.substr(kBom.size()) : text;
         text = (bom_ ? std::string(kBom) : std::string()) + Utf8ToCodePage(body, CodePage::Ansi1251);
     }
-    std::string tmp = path + ".tmp" + std::to_string(ProcessId());
-    {
-        std::ofstream f(FsPath(tmp), std::ios::binary | std::ios::trunc);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        f.close();
-        if (!f) {
-            OsDeleteFile(tmp);
-            throw ELgxError("Не удалось записать файл " + path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(FsPath(tmp), FsPath(path), ec);
-    if (ec) {
-        OsDeleteFile(tmp);
-        throw ELgxError("Не удалось записать файл " + path + " : " + ec.message());
-    }
+    // The run's status lives in this file: a reader sees the old text or the
+    // new one, never half of it, and a failure leaves no temporary behind.
+    TReplacingFile f;
+    if (!f.Open(path) || !f.Write(text.data(), text.size())) throw ELgxError("Не удалось записать файл " + path);
+    if (!f.Commit()) throw ELgxError("Не удалось записать файл " + path + " : " + OsErrorText(LastOsErrorCode()));
 }
 
 }  // namespace lgx

@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include "platform/win/temp_name.h"
 #else
@@ -24,14 +26,14 @@ namespace lgx {
 namespace {
 
 #if defined(_WIN32)
-std::string LastErrorText() {
-    DWORD code = GetLastError();
+// The failure with the system's text and code ("text [code]").
+ExclusiveFileError WinError(ExclusiveFileError::Kind kind, DWORD code) {
     char buf[512] = {};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
                              sizeof buf, nullptr);
     std::string text(buf, n);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text + " [" + std::to_string(code) + "]";
+    return ExclusiveFileError(kind, static_cast<int>(code), text + " [" + std::to_string(code) + "]");
 }
 
 std::wstring Widen(const std::string& utf8) {
@@ -41,7 +43,10 @@ std::wstring Widen(const std::string& utf8) {
     return w;
 }
 #else
-std::string ErrnoText(int err) { return std::string(std::strerror(err)) + " [" + std::to_string(err) + "]"; }
+// The failure with the system's text and code ("text [code]").
+ExclusiveFileError ErrnoError(ExclusiveFileError::Kind kind, int err) {
+    return ExclusiveFileError(kind, err, std::string(std::strerror(err)) + " [" + std::to_string(err) + "]");
+}
 
 ExclusiveFileError::Kind KindOf(int err) {
     if (err == ENOENT || err == ENOTDIR) return ExclusiveFileError::Kind::NotFound;
@@ -63,6 +68,12 @@ void ExclusiveFile::MoveFrom(ExclusiveFile& other) noexcept {
 #endif
     view_ = std::exchange(other.view_, nullptr);
     viewSize_ = std::exchange(other.viewSize_, 0);
+    stream_ = std::exchange(other.stream_, nullptr);
+}
+
+void ExclusiveFile::CloseStream() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
 }
 
 ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept { MoveFrom(other); }
@@ -85,7 +96,7 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
         auto kind = code == ERROR_PATH_NOT_FOUND     ? ExclusiveFileError::Kind::NotFound
                     : code == ERROR_SHARING_VIOLATION ? ExclusiveFileError::Kind::InUse
                                                       : ExclusiveFileError::Kind::Other;
-        throw ExclusiveFileError(kind, LastErrorText());
+        throw WinError(kind, code);
     }
     ExclusiveFile f;
     f.handle_ = h;
@@ -111,7 +122,7 @@ ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::stri
         DWORD code = GetLastError();
         if (code == ERROR_FILE_EXISTS && attempt < 100) continue;
         auto kind = code == ERROR_PATH_NOT_FOUND ? ExclusiveFileError::Kind::NotFound : ExclusiveFileError::Kind::Other;
-        throw ExclusiveFileError(kind, LastErrorText());
+        throw WinError(kind, code);
     }
 }
 
@@ -126,7 +137,7 @@ void ExclusiveFile::WriteAt(uint64_t offset, const void* data, size_t size) {
         DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
         if (!WriteFile(handle_, p, chunk, &written, &ov))
-            throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+            throw WinError(ExclusiveFileError::Kind::Other, GetLastError());
         p += written;
         offset += written;
         size -= written;
@@ -144,7 +155,7 @@ size_t ExclusiveFile::ReadAt(uint64_t offset, void* data, size_t size) {
 
 uint64_t ExclusiveFile::Size() {
     LARGE_INTEGER s{};
-    if (!GetFileSizeEx(handle_, &s)) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+    if (!GetFileSizeEx(handle_, &s)) throw WinError(ExclusiveFileError::Kind::Other, GetLastError());
     return static_cast<uint64_t>(s.QuadPart);
 }
 
@@ -171,11 +182,34 @@ void ExclusiveFile::Unmap() {
     viewSize_ = 0;
 }
 
+std::FILE* ExclusiveFile::Stream() {
+    if (stream_) return stream_;
+    // A second handle of the same open file: closing the stream leaves
+    // handle_ for the flush and the hold.
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle_, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        throw WinError(ExclusiveFileError::Kind::Other, GetLastError());
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_BINARY | _O_WRONLY);
+    if (fd < 0) {
+        CloseHandle(copy);
+        throw WinError(ExclusiveFileError::Kind::Other, ERROR_TOO_MANY_OPEN_FILES);
+    }
+    stream_ = _fdopen(fd, "wb");
+    if (!stream_) {
+        _close(fd);
+        throw WinError(ExclusiveFileError::Kind::Other, ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return stream_;
+}
+
 void ExclusiveFile::Sync() {
-    if (!FlushFileBuffers(handle_)) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, LastErrorText());
+    if (stream_ && (std::fflush(stream_) != 0 || std::ferror(stream_)))
+        throw WinError(ExclusiveFileError::Kind::Other, ERROR_WRITE_FAULT);
+    if (!FlushFileBuffers(handle_)) throw WinError(ExclusiveFileError::Kind::Other, GetLastError());
 }
 
 void ExclusiveFile::Close() {
+    CloseStream();
     Unmap();
     if (handle_) CloseHandle(handle_);
     handle_ = nullptr;
@@ -187,18 +221,18 @@ ExclusiveFile ExclusiveFile::CreateAlways(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         int err = errno;
-        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+        throw ErrnoError(KindOf(err), err);
     }
     // Take the hold before emptying, so another writer's file stays intact.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+        throw ErrnoError(KindOf(err), err);
     }
     if (::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
-        throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(err));
+        throw ErrnoError(ExclusiveFileError::Kind::Other, err);
     }
     ExclusiveFile f;
     f.fd_ = fd;
@@ -214,7 +248,7 @@ ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::stri
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+        throw ErrnoError(KindOf(err), err);
     }
     // mkostemp makes the file 0600; a table gets the permissions of any new file.
     mode_t mask = ::umask(0);
@@ -223,7 +257,7 @@ ExclusiveFile ExclusiveFile::CreateTempBeside(const std::string& path, std::stri
         int err = errno;
         ::close(fd);
         ::unlink(buf.data());
-        throw ExclusiveFileError(KindOf(err), ErrnoText(err));
+        throw ErrnoError(KindOf(err), err);
     }
     ExclusiveFile f;
     f.fd_ = fd;
@@ -239,7 +273,7 @@ void ExclusiveFile::WriteAt(uint64_t offset, const void* data, size_t size) {
         ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
+            throw ErrnoError(ExclusiveFileError::Kind::Other, errno);
         }
         p += n;
         offset += static_cast<uint64_t>(n);
@@ -257,7 +291,7 @@ size_t ExclusiveFile::ReadAt(uint64_t offset, void* data, size_t size) {
 
 uint64_t ExclusiveFile::Size() {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
+    if (::fstat(fd_, &st) != 0) throw ErrnoError(ExclusiveFileError::Kind::Other, errno);
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -276,11 +310,32 @@ void ExclusiveFile::Unmap() {
     viewSize_ = 0;
 }
 
+std::FILE* ExclusiveFile::Stream() {
+    if (stream_) return stream_;
+    // A second descriptor of the same open file: closing the stream leaves
+    // fd_ for the sync and the hold.
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) throw ErrnoError(ExclusiveFileError::Kind::Other, errno);
+    stream_ = ::fdopen(copy, "wb");
+    if (!stream_) {
+        const int err = errno;
+        ::close(copy);
+        throw ErrnoError(ExclusiveFileError::Kind::Other, err);
+    }
+    return stream_;
+}
+
 void ExclusiveFile::Sync() {
-    if (::fdatasync(fd_) != 0) throw ExclusiveFileError(ExclusiveFileError::Kind::Other, ErrnoText(errno));
+    if (stream_) {
+        errno = 0;
+        if (std::fflush(stream_) != 0 || std::ferror(stream_))
+            throw ErrnoError(ExclusiveFileError::Kind::Other, errno ? errno : EIO);
+    }
+    if (::fdatasync(fd_) != 0) throw ErrnoError(ExclusiveFileError::Kind::Other, errno);
 }
 
 void ExclusiveFile::Close() {
+    CloseStream();
     Unmap();
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock hold
     fd_ = -1;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -17,12 +18,16 @@ namespace lgx {
 
 class ExclusiveFileError : public std::runtime_error {
 public:
-    enum class Kind { NotFound, InUse, Other };
-    ExclusiveFileError(Kind kind, const std::string& osText) : std::runtime_error(osText), kind_(kind) {}
+    enum class Kind { NotFound, InUse, ReadOnly, Other };
+    ExclusiveFileError(Kind kind, int code, const std::string& osText)
+        : std::runtime_error(osText), kind_(kind), code_(code) {}
     Kind kind() const { return kind_; }
+    // The system's error code (errno, GetLastError), as LastOsErrorCode keeps it.
+    int code() const { return code_; }
 
 private:
     Kind kind_;
+    int code_;
 };
 
 class ExclusiveFile {
@@ -55,13 +60,19 @@ public:
     // call, and is visible to every reader of the file at once. nullptr when
     // the system cannot map the file; use WriteAt then. Unmapped by Close.
     unsigned char* MapHead(size_t bytes);
-    // Forces the written data to the disk; throws ExclusiveFileError.
+    // A buffered stream over a second handle of the file, for libraries that
+    // write to a FILE; it writes from the start of a new file (use it or
+    // WriteAt, not both). Throws ExclusiveFileError.
+    std::FILE* Stream();
+    // Flushes the stream and forces the written data to the disk; throws
+    // ExclusiveFileError.
     void Sync();
-    // Releases the hold and the handle; safe to call twice.
+    // Closes the stream, releases the hold and the handle; safe to call twice.
     void Close();
 
 private:
     void MoveFrom(ExclusiveFile& other) noexcept;
+    void CloseStream();
     void Unmap();
 
 #if defined(_WIN32)
@@ -72,6 +83,7 @@ private:
 #endif
     unsigned char* view_ = nullptr;
     size_t viewSize_ = 0;
+    std::FILE* stream_ = nullptr;
 };
 
 }  // namespace lgx

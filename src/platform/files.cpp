@@ -47,6 +47,7 @@ int WindowsCodeOf(const std::error_code& ec) {
         case EXDEV: return ERROR_NOT_SAME_DEVICE;
         case EBUSY: return ERROR_SHARING_VIOLATION;
         case EINVAL: return ERROR_INVALID_PARAMETER;
+        case EBADF: return ERROR_INVALID_HANDLE;
         default: return ERROR_GEN_FAILURE;
     }
 }
@@ -96,6 +97,8 @@ int LastOsErrorCode() { return gLastError; }
 
 void SetLastOsError(int code) { gLastError = code; }
 
+void SetLastOsError(std::errc error) { Fail(std::make_error_code(error)); }
+
 std::string OsErrorText(int code) {
 #if defined(_WIN32)
     return win::SystemErrorText(static_cast<DWORD>(code));
@@ -106,10 +109,13 @@ std::string OsErrorText(int code) {
 
 std::FILE* OsOpenFile(const std::string& path, const char* mode) {
 #if defined(_WIN32)
-    return _wfopen(win::Widen(path).c_str(), win::Widen(mode).c_str());
+    std::FILE* f = _wfopen(win::Widen(path).c_str(), win::Widen(mode).c_str());
+    if (!f) Fail(static_cast<int>(GetLastError()));
 #else
-    return std::fopen(path.c_str(), mode);
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) Fail(errno);
 #endif
+    return f;
 }
 
 bool FileExists(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace lgx {
@@ -18,8 +19,12 @@ namespace lgx {
 int LastOsErrorCode();
 std::string OsErrorText(int code);
 void SetLastOsError(int code);
+// Records the system's own code of a portable error (EACCES or
+// ERROR_ACCESS_DENIED for std::errc::permission_denied).
+void SetLastOsError(std::errc error);
 
-// Opens a file as std::fopen does, the name taken as UTF-8 on every system.
+// Opens a file as std::fopen does, the name taken as UTF-8 on every system;
+// a failure is recorded for LastOsErrorCode.
 std::FILE* OsOpenFile(const std::string& path, const char* mode);
 
 bool FileExists(const std::string& path);       // a file, not a folder

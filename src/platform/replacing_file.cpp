@@ -1,139 +1,99 @@
+// The same on every system: the temporary is an ExclusiveFile beside the
+// target (held while it is written, so no later run takes it for a leftover),
+// and the rename into place is the system's replacing move.
 #include "platform/replacing_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/file_time.h"
 #include "platform/files.h"
-#include "platform/stale_temporaries.h"
 
 namespace lgx {
-
-namespace {
-
-// Permissions a newly created file gets: 0666 less the process umask.
-mode_t NewFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool Fail() {
-    SetLastOsError(errno);
-    return false;
-}
-
-}  // namespace
 
 TReplacingFile::~TReplacingFile() { Discard(); }
 
 bool TReplacingFile::Open(const std::string& path) {
+    try {
+        Create(path);
+        return true;
+    } catch (const ExclusiveFileError& e) {
+        SetLastOsError(e.code());
+        return false;
+    }
+}
+
+void TReplacingFile::Create(const std::string& path) {
     Discard();
     if (IsReadOnlyFile(path)) {
-        SetLastOsError(EACCES);
-        return false;
+        SetLastOsError(std::errc::permission_denied);
+        const int code = LastOsErrorCode();
+        throw ExclusiveFileError(ExclusiveFileError::Kind::ReadOnly, code,
+                                 OsErrorText(code) + " [" + std::to_string(code) + "]");
     }
     // What a killed run of the same file left behind goes first.
-    RemoveStaleTemporaries(path);
-    std::string tmpl = TempNameTemplate(path);
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return Fail();
-    fd_ = fd;
-    temp_.assign(buf.data());
+    file_ = ExclusiveFile::CreateTempBeside(path, temp_);
     target_ = path;
-    // The hold tells a later run that this temporary is still being written.
-    if (::fchmod(fd_, NewFileMode()) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
-        Discard();
-        SetLastOsError(e);
-        return false;
-    }
-    return true;
 }
 
 bool TReplacingFile::Write(const void* data, size_t size) {
-    if (fd_ < 0) {
-        SetLastOsError(EBADF);
+    if (!file_.IsOpen()) {
+        SetLastOsError(std::errc::bad_file_descriptor);
         return false;
     }
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail();
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
+    try {
+        file_.WriteAt(written_, data, size);
+    } catch (const ExclusiveFileError& e) {
+        SetLastOsError(e.code());
+        return false;
     }
+    written_ += size;
     return true;
 }
 
 std::FILE* TReplacingFile::Stream() {
-    if (stream_) return stream_;
-    if (fd_ < 0) {
-        SetLastOsError(EBADF);
+    if (!file_.IsOpen()) {
+        SetLastOsError(std::errc::bad_file_descriptor);
         return nullptr;
     }
-    // A second descriptor of the same open file: closing the stream leaves
-    // fd_ for the sync and the hold.
-    int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        Fail();
+    try {
+        return file_.Stream();
+    } catch (const ExclusiveFileError& e) {
+        SetLastOsError(e.code());
         return nullptr;
     }
-    stream_ = ::fdopen(copy, "wb");
-    if (!stream_) {
-        Fail();
-        ::close(copy);
-    }
-    return stream_;
 }
 
 bool TReplacingFile::Commit() {
-    if (fd_ < 0) {
-        SetLastOsError(EBADF);
+    if (!file_.IsOpen()) {
+        SetLastOsError(std::errc::bad_file_descriptor);
         return false;
     }
-    int e = 0;
-    if (stream_) {
-        errno = 0;
-        if (std::fflush(stream_) != 0 || std::ferror(stream_)) e = errno ? errno : EIO;
-        if (std::fclose(stream_) != 0 && e == 0) e = errno;
-        stream_ = nullptr;
-    }
-    if (::fdatasync(fd_) != 0) e = errno;
-    if (::close(fd_) != 0 && e == 0) e = errno;
-    fd_ = -1;
-    if (e == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) e = errno;
-    if (e != 0) {
+    try {
+        file_.Sync();
+    } catch (const ExclusiveFileError& e) {
         Discard();
-        SetLastOsError(e);
+        SetLastOsError(e.code());
+        return false;
+    }
+    // Closed first: nothing may write after the date, and Windows renames no
+    // open file.
+    file_.Close();
+    if (writeTime_) SetFileWriteTime(temp_, *writeTime_);
+    if (!OsMoveFile(temp_, target_)) {
+        const int code = LastOsErrorCode();
+        Discard();
+        SetLastOsError(code);
         return false;
     }
     temp_.clear();
+    Discard();
     return true;
 }
 
 void TReplacingFile::Discard() {
-    if (stream_) {
-        std::fclose(stream_);
-        stream_ = nullptr;
-    }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    writeTime_.reset();
+    written_ = 0;
+    file_.Close();
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        OsDeleteFile(temp_);
         temp_.clear();
     }
 }

@@ -11,8 +11,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "platform/exclusive_file.h"
 
 namespace lgx {
 
@@ -23,33 +27,41 @@ public:
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-    // Creates the temporary file beside path (held with an exclusive flock
-    // until Commit or Discard), first removing the temporaries of path that a
-    // killed run left; false on failure (the error is recorded for
-    // LastOsErrorCode).
+    // Creates the temporary file beside path (held exclusively until Commit
+    // or Discard), first removing the temporaries of path that a killed run
+    // left; false on failure (the error is recorded for LastOsErrorCode).
     bool Open(const std::string& path);
+    // Open for callers that tell the causes apart: throws ExclusiveFileError
+    // (ReadOnly for a read-only target, NotFound for a missing folder).
+    void Create(const std::string& path);
+    // Appends to the temporary.
     bool Write(const void* data, size_t size);
     // A buffered stream over the temporary, for libraries that write to a
     // FILE (use it or Write, not both); nullptr on failure. Commit flushes and
     // closes it, and a failed flush fails the Commit.
     std::FILE* Stream();
+    // The temporary itself, for writers that place their bytes at offsets or
+    // keep a header mapped (a DBF table): used instead of Write and Stream.
+    ExclusiveFile& File() { return file_; }
+    // The last-write time (UTC seconds) Commit gives the file before the
+    // rename, so the target never shows the time of the copy. Best effort: a
+    // file system that keeps no such time still gets the file.
+    void SetWriteTime(int64_t unixSeconds) { writeTime_ = unixSeconds; }
     // Flushes the data to the disk and renames the temporary over the target.
     // On failure the temporary is removed and the target kept.
     bool Commit();
     // Drops the temporary file (also done by the destructor).
     void Discard();
 
+    bool IsOpen() const { return file_.IsOpen(); }
     const std::string& TempPath() const { return temp_; }
 
 private:
     std::string target_;
     std::string temp_;
-#if defined(_WIN32)
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
-    std::FILE* stream_ = nullptr;
+    ExclusiveFile file_;
+    uint64_t written_ = 0;  // bytes appended by Write
+    std::optional<int64_t> writeTime_;
 };
 
 }  // namespace lgx

@@ -46,6 +46,30 @@ TEST(FtpClientSettings, SetHostTakesAPortOnlyAfterAHostName) {
     }
 }
 
+// A port in the host text follows the pattern's port rule: anything else is no
+// address, refused before any connection is tried.
+TEST(FtpClientSettings, HostWithAPortThatIsNoPortIsRefused) {
+    for (const char* text : {"host:999999999", "host:65536", "host:-1", "host:", "host:abc", "host:21x", "host:2 1"}) {
+        TFtpWinInet ftp;
+        ftp.SetHost(text);
+        EXPECT_EQ(ftp.Host(), text);
+        try {
+            ftp.Connect();
+            ADD_FAILURE() << "connected to " << text;
+        } catch (const EFtpError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Error in InternetConnect Code : ", 0), 0u) << message;
+            EXPECT_NE(message.find(std::string("Text : Недопустимое имя сервера \"") + text + "\""), std::string::npos)
+                << message;
+        }
+        EXPECT_FALSE(ftp.Connected()) << text;
+    }
+    TFtpWinInet ftp;
+    ftp.SetHost("host:65535");
+    EXPECT_EQ(ftp.Host(), "host");
+    EXPECT_EQ(ftp.Port(), 65535);
+}
+
 TEST(FtpClientSettings, PortZeroNegativeOrOverflownMeans21) {
     const struct {
         int port;

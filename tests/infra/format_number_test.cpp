@@ -185,5 +185,38 @@ TEST(StrToInt, FollowsDelphiVal) {
     }
 }
 
+// The limits tell "no integer" from "an integer out of range", 64-bit overflow
+// included, and only an integer by TryStrToInt's rule is ever out of range.
+TEST(StrToInt, RangeVariantTellsNoIntegerFromOutOfRange) {
+    const struct {
+        const char* text;
+        TIntTextCheck check;
+        int64_t v;
+    } cases[] = {
+        {"1", TIntTextCheck::Ok, 1},
+        {"65535", TIntTextCheck::Ok, 65535},
+        {" +990", TIntTextCheck::Ok, 990},
+        {"$50", TIntTextCheck::Ok, 80},
+        {"0", TIntTextCheck::OutOfRange, 0},
+        {"65536", TIntTextCheck::OutOfRange, 0},
+        {"-1", TIntTextCheck::OutOfRange, 0},
+        {"999999999", TIntTextCheck::OutOfRange, 0},
+        {"99999999999999999999", TIntTextCheck::OutOfRange, 0},
+        {"$10000000000000000", TIntTextCheck::OutOfRange, 0},
+        {"99999999999999999999x", TIntTextCheck::NotInteger, 0},
+        {"$1000000000000000G", TIntTextCheck::NotInteger, 0},
+        {"", TIntTextCheck::NotInteger, 0},
+        {"21 ", TIntTextCheck::NotInteger, 0},
+        {"abc", TIntTextCheck::NotInteger, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t v = -7;
+        EXPECT_EQ(CheckStrToIntRange(c.text, 1, 65535, v), c.check) << c.text;
+        EXPECT_EQ(v, c.check == TIntTextCheck::Ok ? c.v : -7) << c.text;
+        EXPECT_EQ(TryStrToIntRange(c.text, 1, 65535).has_value(), c.check == TIntTextCheck::Ok) << c.text;
+    }
+    EXPECT_EQ(TryStrToIntRange("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
+}
+
 }  // namespace
 }  // namespace lgx

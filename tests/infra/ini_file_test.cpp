@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "infra/errors.h"
 #include "infra/ini_reader.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -136,6 +137,25 @@ TEST(IniFile, CyrillicFolderAndFileName) {
     ASSERT_TRUE(ListDirectory(dir, entries));
     ASSERT_EQ(entries.size(), 1u) << "no temporary file is left";
     EXPECT_EQ(entries[0].name, "Выгрузка.ini");
+}
+
+// A save that cannot replace its target says why and leaves nothing beside it.
+TEST(IniFile, SaveOverAFolderRaisesAndLeavesNoTemporaryFile) {
+    test::TempDir tmp;
+    const std::string path = tmp / "taken.ini";
+    ASSERT_TRUE(OsForceDirectories(path));
+    IniFile ini;
+    ini.WriteString("S", "k", "v");
+    try {
+        ini.SaveAs(path);
+        FAIL();
+    } catch (const ELgxError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Не удалось записать файл " + path + " : ", 0), 0u) << e.what();
+    }
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(tmp.dir(), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "taken.ini");
 }
 
 TEST(IniFile, SaveIntoMissingFolderRaises) {

@@ -1,5 +1,6 @@
 #include "platform/replacing_file.h"
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -54,6 +55,41 @@ TEST(ReplacingFileTest, MissingFolderAndReadOnlyTargetFail) {
     EXPECT_FALSE(f.Open(ro));
     EXPECT_EQ(ReadFileText(ro), "keep");
     EXPECT_EQ(Entries(dir.path()), 1u);
+}
+
+// A download: the remote date is given before the rename, so the target never
+// shows the moment of the copy.
+TEST(ReplacingFileTest, WriteTimeReachesTheTarget) {
+    TempDir dir;
+    const std::string path = dir.Write("d.bin", "old");
+    TReplacingFile f;
+    ASSERT_TRUE(f.Open(path));
+    ASSERT_TRUE(f.Write("dated", 5));
+    const int64_t t = 1577934246;  // 02.01.2020 03:04:06 UTC
+    f.SetWriteTime(t);
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(ReadFileText(path), "dated");
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path)).time_since_epoch()).count();
+    EXPECT_EQ(secs, t);
+    EXPECT_EQ(Entries(dir.path()), 1u);
+}
+
+// A target that cannot be replaced (a folder of that name): the commit fails
+// with the system's reason and removes its temporary.
+TEST(ReplacingFileTest, FailedCommitRemovesTheTemporary) {
+    TempDir dir;
+    const std::string path = dir / "taken";
+    ASSERT_TRUE(OsForceDirectories(path));
+    TReplacingFile f;
+    ASSERT_TRUE(f.Open(path));
+    ASSERT_TRUE(f.Write("x", 1));
+    f.SetWriteTime(1577934246);
+    EXPECT_FALSE(f.Commit());
+    EXPECT_NE(LastOsErrorCode(), 0);
+    EXPECT_TRUE(f.TempPath().empty());
+    EXPECT_EQ(Entries(dir.path()), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 }  // namespace

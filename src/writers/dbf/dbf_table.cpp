@@ -84,51 +84,53 @@ void TDbfTable::Create() {
     TDbfDate date = created_ ? *created_ : LocalToday();
     std::string header = BuildDbfHeader(version_, date, 0, cols);
 
-    ExclusiveFile file;
     try {
-        if (replace_) {
-            // The file is replaced only at Commit, and a read-only one never.
-            if (IsReadOnlyFile(path_)) throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
-            file = ExclusiveFile::CreateTempBeside(path_, temp_);
-        } else {
-            file = ExclusiveFile::CreateAlways(path_);
-        }
+        if (replace_)
+            replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
+        else
+            file_ = ExclusiveFile::CreateAlways(path_);
     } catch (const ExclusiveFileError& e) {
         switch (e.kind()) {
             case ExclusiveFileError::Kind::NotFound:
                 throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
             case ExclusiveFileError::Kind::InUse:
                 throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
+            case ExclusiveFileError::Kind::ReadOnly:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
             default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
         }
     }
     try {
-        file.WriteAt(0, header.data(), header.size());
+        File().WriteAt(0, header.data(), header.size());
     } catch (const ExclusiveFileError& e) {
-        file.Close();
-        DropTemp();
+        Release();
         throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
     }
 
-    cols_ = std::move(cols);
-    byName_.clear();
-    for (size_t i = 0; i < cols_.size(); ++i) {
-        // The name as defined and, when cut, as stored: both find the field.
-        byName_.emplace(DbfNameKey(cols_[i].def.name), static_cast<int>(i));
-        byName_.emplace(DbfNameKey(CodePageToUtf8(cols_[i].storedName, oem_ ? CodePage::Oem866 : CodePage::Ansi1251)),
-                        static_cast<int>(i));
+    // The table is open from here on: a failure closes it again.
+    try {
+        cols_ = std::move(cols);
+        byName_.clear();
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            // The name as defined and, when cut, as stored: both find the field.
+            byName_.emplace(DbfNameKey(cols_[i].def.name), static_cast<int>(i));
+            byName_.emplace(DbfNameKey(CodePageToUtf8(cols_[i].storedName, oem_ ? CodePage::Oem866 : CodePage::Ansi1251)),
+                            static_cast<int>(i));
+        }
+        headerLength_ = static_cast<uint16_t>(header.size());
+        recordLength_ = DbfRecordLength(cols_);
+        count_ = written_ = 0;
+        record_.assign(recordLength_, ' ');
+        buffer_.clear();
+        if (bufferLimit_ > 0) buffer_.reserve(bufferLimit_ + recordLength_);
+        editing_ = false;
+    } catch (...) {
+        Release();
+        throw;
     }
-    headerLength_ = static_cast<uint16_t>(header.size());
-    recordLength_ = DbfRecordLength(cols_);
-    count_ = written_ = 0;
-    record_.assign(recordLength_, ' ');
-    buffer_.clear();
-    if (bufferLimit_ > 0) buffer_.reserve(bufferLimit_ + recordLength_);
-    editing_ = false;
-    file_ = std::move(file);
     // The count then changes by a store into the mapped header, so a post
     // costs one write (the record) instead of two.
-    head_ = file_.MapHead(kDbfRecordCountOffset + 4);
+    head_ = File().MapHead(kDbfRecordCountOffset + 4);
 }
 
 int TDbfTable::FindField(std::string_view name) const {
@@ -225,7 +227,7 @@ void TDbfTable::WriteCount() {
     if (head_)
         std::memcpy(head_ + kDbfRecordCountOffset, bytes, sizeof bytes);  // in the file's own pages
     else
-        file_.WriteAt(kDbfRecordCountOffset, bytes, sizeof bytes);
+        File().WriteAt(kDbfRecordCountOffset, bytes, sizeof bytes);
 }
 
 void TDbfTable::Post() {
@@ -234,7 +236,7 @@ void TDbfTable::Post() {
     try {
         if (bufferLimit_ == 0) {
             // The record first, then the count that makes it part of the table.
-            file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, record_.data(), record_.size());
+            File().WriteAt(headerLength_ + uint64_t{written_} * recordLength_, record_.data(), record_.size());
             ++written_;
             WriteCount();
         } else {
@@ -251,7 +253,7 @@ void TDbfTable::Post() {
 
 void TDbfTable::FlushBuffer() {
     if (buffer_.empty()) return;
-    file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, buffer_.data(), buffer_.size());
+    File().WriteAt(headerLength_ + uint64_t{written_} * recordLength_, buffer_.data(), buffer_.size());
     written_ += static_cast<uint32_t>(buffer_.size() / recordLength_);
     buffer_.clear();
     WriteCount();
@@ -259,16 +261,11 @@ void TDbfTable::FlushBuffer() {
 
 void TDbfTable::Cancel() { editing_ = false; }
 
-void TDbfTable::DropTemp() {
-    if (temp_.empty()) return;
-    OsDeleteFile(temp_);
-    temp_.clear();
-}
-
 void TDbfTable::Release() {
     buffer_.clear();
     head_ = nullptr;
     file_.Close();
+    replacing_.Discard();  // a table that was not committed never replaces the file
 }
 
 // The buffered records and the end marker.
@@ -278,23 +275,21 @@ void TDbfTable::Finish() {
         FlushBuffer();
         if (written_ > 0) {
             const char eof = 0x1A;
-            file_.WriteAt(headerLength_ + uint64_t{written_} * recordLength_, &eof, 1);
+            File().WriteAt(headerLength_ + uint64_t{written_} * recordLength_, &eof, 1);
         }
-        if (replace_) file_.Sync();
+        if (replacing_.IsOpen()) replacing_.File().Sync();
     } catch (const ExclusiveFileError& e) {
         Release();
-        DropTemp();
         FailWrite(e);
     }
 }
 
 void TDbfTable::Close() {
     if (!Active()) return;
-    if (!temp_.empty()) {
+    if (replacing_.IsOpen()) {
         // A table that was not committed never replaces the file.
         editing_ = false;
         Release();
-        DropTemp();
         return;
     }
     Finish();
@@ -304,14 +299,13 @@ void TDbfTable::Close() {
 void TDbfTable::Commit() {
     if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
     Finish();
-    Release();
-    if (temp_.empty()) return;
-    if (!OsMoveFile(temp_, path_)) {
+    head_ = nullptr;  // unmapped by the commit
+    if (replacing_.IsOpen() && !replacing_.Commit()) {
         const std::string reason = OsErrorText(LastOsErrorCode());
-        DropTemp();
+        Release();
         throw EDbfError("Не удалось заменить файл " + path_ + " : " + reason);
     }
-    temp_.clear();
+    Release();
 }
 
 }  // namespace lgx

@@ -57,6 +57,7 @@
 
 #include "infra/value.h"
 #include "platform/exclusive_file.h"
+#include "platform/replacing_file.h"
 #include "writers/dbf/dbf_layout.h"
 #include "writers/dbf/dbf_types.h"
 
@@ -93,7 +94,7 @@ public:
     // and keeps the table open exclusively. Fails for a missing folder, a file
     // in use, a bad field list; the table then stays closed.
     void Create();
-    bool Active() const { return file_.IsOpen(); }
+    bool Active() const { return file_.IsOpen() || replacing_.IsOpen(); }
 
     // --- fields (after Create) ---
     int FieldCount() const { return static_cast<int>(cols_.size()); }
@@ -154,7 +155,8 @@ private:
     [[noreturn]] void FailWrite(const std::exception& e);
     void Finish();
     void Release();
-    void DropTemp();
+    // The file being written: the table's own, or the temporary in replace mode.
+    ExclusiveFile& File() { return replacing_.IsOpen() ? replacing_.File() : file_; }
 
     std::string path_;
     TDbfVersion version_ = TDbfVersion::DBase3;
@@ -163,7 +165,7 @@ private:
     std::optional<TDbfDate> created_;
     size_t bufferLimit_ = 0;
     bool replace_ = false;
-    std::string temp_;  // the file being built, in replace mode
+    TReplacingFile replacing_;  // the file being built, in replace mode
 
     std::vector<TDbfColumn> cols_;
     std::unordered_map<std::string, int> byName_;
