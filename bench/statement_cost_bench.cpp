@@ -25,8 +25,6 @@
 //                               LGX_BENCH_HOSTDB_SMALL  a smaller chain for the growth (optional)
 //                               LGX_BENCH_LEGACY        set: also the statements built from the former
 //                                                       templates (department list searched as text)
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,21 +58,17 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double ProcessCpuSeconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 struct Cost {
     double engine = 0, wall = 0;
     int64_t rows = 0;
 };
 
-Cost Fetch(TDbConnection& db, TDbTransaction& tr, TIBCQueryEx& q) {
-    const double cpu0 = ProcessCpuSeconds();
+// The plans are printed when LGX_BENCH_PLANS is set.
+Cost Fetch(TDbConnection& db, TDbTransaction& tr, TIBCQueryEx& q, const std::string& what = "") {
+    if (const char* plans = std::getenv("LGX_BENCH_PLANS"); plans && *plans && !what.empty())
+        std::printf("plan of %s:\n%s\n", what.c_str(), q.Plan().c_str());
     const bench::BareFetchResult r = bench::BareFetch(db, tr, q);
-    return {ProcessCpuSeconds() - cpu0, r.seconds, int64_t(r.rows)};
+    return {r.cpuSeconds, r.seconds, int64_t(r.rows)};
 }
 
 // A demo pattern in UTF-8, every object's DEPSTR replaced when objDeps is given.
@@ -158,9 +152,9 @@ struct PatternStatement {
 };
 
 Cost Measure(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps,
-             FilterForm form) {
+             FilterForm form, const std::string& what = "") {
     PatternStatement s(db, tr, xml, runDeps, form);
-    return Fetch(db, tr, s.sel->qrData);
+    return Fetch(db, tr, s.sel->qrData, what);
 }
 
 // Each UNION branch of the statement fetched alone.
@@ -248,7 +242,8 @@ int main() {
             s["read"].Add(PlainRead(c.db, c.tr));
             for (const auto& [kind, file] : kPatterns) {
                 const std::string xml = DemoPattern(file, chain);
-                s[std::string(kind) + " chain"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Present));
+                s[std::string(kind) + " chain"].Add(
+                    Measure(c.db, c.tr, xml, chain, FilterForm::Present, k == 0 ? std::string(kind) + " chain" : ""));
                 s[std::string(kind) + " lists"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Lists));
                 if (legacy) s[std::string(kind) + " legacy"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Legacy));
             }
