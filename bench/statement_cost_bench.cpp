@@ -195,19 +195,6 @@ Cost PlainRead(TDbConnection& db, TDbTransaction& tr) {
     return c;
 }
 
-// The departments whose goods reports reach the end of the month, as the
-// nightly runs choose them.
-std::string DepartmentsWithReports(TDbConnection& db) {
-    TIBCQueryEx q(&db);
-    q.SetSQL("select D.DEP_ID from DEPARTMENT D where exists (select 1 from TOV_REPORTS R "
-             "where R.DEP_ID = D.DEP_ID and R.END_DATE >= :E) order by D.DEP_ID");
-    q.ParamByName("E").SetAsDate(EncodeDate(2024, 3, 31));
-    std::string deps;
-    for (q.Open(); !q.Eof(); q.Next()) deps += (deps.empty() ? "" : ",") + q.Fields(0).AsString();
-    q.Close();
-    return deps;
-}
-
 struct Samples {
     std::vector<double> engine, wall;
     int64_t rows = 0;
@@ -228,7 +215,7 @@ const char* const kPatterns[][2] = {
 int main() {
     return bench::RunInTempDir("stmtcost", [](const std::filesystem::path& dir) {
         bench::BenchConnection c(bench::BenchHostDb(dir, false));
-        const std::string chain = DepartmentsWithReports(c.db);
+        const std::string chain = c.DepartmentsWithReports();
         const std::string demoDeps = "1,2,3,4,5,6,7,8,9,10,11,12";
         const char* rep = std::getenv("LGX_BENCH_REPEAT");
         const int repeat = rep && *rep ? std::max(1, std::atoi(rep)) : 3;
@@ -286,7 +273,7 @@ int main() {
 
         if (const char* small = std::getenv("LGX_BENCH_HOSTDB_SMALL"); small && *small) {
             bench::BenchConnection cs(small);
-            const std::string smallChain = DepartmentsWithReports(cs.db);
+            const std::string smallChain = cs.DepartmentsWithReports();
             const std::string xml = DemoPattern(kPatterns[0][1], smallChain);
             Samples sm, smRead;
             for (int k = 0; k < repeat; ++k) {
