@@ -234,7 +234,8 @@ int main() {
                 s[std::string(kind) + " lists"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Lists));
                 if (legacy) s[std::string(kind) + " legacy"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Legacy));
             }
-            s["TXT 12"].Add(Measure(c.db, c.tr, DemoPattern(kPatterns[0][1], ""), demoDeps, FilterForm::Present));
+            s["TXT 12"].Add(Measure(c.db, c.tr, DemoPattern(kPatterns[0][1], ""), demoDeps, FilterForm::Present,
+                                    k == 0 ? "TXT 12 departments" : ""));
             branchRuns.push_back(Branches(c.db, c.tr, DemoPattern(kPatterns[0][1], chain), chain));
         }
         const Samples& read = s["read"];
