@@ -173,26 +173,34 @@ void DetailValues(TDbConnection& db, TDbTransaction& tr, Selection& s, long limi
     for (q.First(); !q.Eof() && rows < limit; q.Next(), ++rows) det.AfterScroll(q);
     const double secs = Since(t0);
     // The documents the walked rows belong to: runs of one DOC_ID. Rows without
-    // a document id (day totals of receipts) reload the document values on
-    // every row, as the reload rule wants.
-    long documents = 0, noDocRows = 0, n = 0;
-    std::string lastDoc;
+    // a document id (day totals of receipts) load their values once per run of
+    // one operation, code, register, department and day, and never open the
+    // queries keyed by the document id.
+    long documents = 0, noDocRows = 0, noDocKeys = 0, n = 0;
+    std::string lastDoc, lastKey;
     for (q.First(); !q.Eof() && n < limit; q.Next(), ++n) {
         const std::string doc = q.FieldByName("DOC_ID").AsString();
-        if (doc.empty()) ++noDocRows;
-        else if (doc != lastDoc) ++documents;
+        if (doc.empty()) {
+            ++noDocRows;
+            const std::string key = q.FieldByName("DOCTYPE").AsString() + "|" + q.FieldByName("OBJ_ID").AsString() +
+                                    "|" + q.FieldByName("KKM_ID").AsString() + "|" +
+                                    q.FieldByName("DEP_ID").AsString() + "|" + q.FieldByName("DOCDATE").AsString();
+            if (!lastDoc.empty() || key != lastKey) ++noDocKeys;
+            lastKey = key;
+        } else if (doc != lastDoc) {
+            ++documents;
+        }
         lastDoc = doc;
     }
     long docOpens = 0;
     for (const char* name : docLevel) docOpens += det.Query(name)->Opens();
-    const long loads = det.Query("qrDocParams")->Opens();  // opened on every document load
+    const long loads = det.Query("qrDocParams")->Opens();  // opened on every load of a document
     std::printf("detail values with the extended document information, %ld rows:\n", rows);
     std::printf("  %.2f s, %.0f rows/s, %.1f us/row\n", secs, rows / secs, secs * 1e6 / rows);
-    std::printf("  %ld documents in %ld rows, %ld rows without a document id\n", documents, rows - noDocRows,
-                noDocRows);
-    std::printf("  document loads %ld = documents + rows without an id: %s; document-level queries opened %ld "
-                "times (%.3f per row)\n",
-                loads, loads == documents + noDocRows ? "yes" : "NO", docOpens, double(docOpens) / rows);
+    std::printf("  %ld documents in %ld rows; %ld rows without a document id in %ld runs of one key\n", documents,
+                rows - noDocRows, noDocRows, noDocKeys);
+    std::printf("  document loads %ld = documents: %s; document-level queries opened %ld times (%.3f per row)\n",
+                loads, loads == documents ? "yes" : "NO", docOpens, double(docOpens) / rows);
 }
 
 }  // namespace

@@ -1,28 +1,37 @@
 // What the operations query costs against the work asked of it, on a month
-// of a generated chain (March 2024), the statements of the demo TXT pattern
-// ("Бухгалтерия_TXT.xml": receipts, supplier returns, transfers, write-offs,
-// cash and card sales) built the way a run builds them:
-//   (a) every department of the chain against a plain scan of the period's
-//       source lines (goods-report lines and document lines);
-//   (b) the pattern's own 12 departments against the whole chain.
-// Each statement is fetched by a bare OO API loop (the statement's own cost)
-// and opened through the selection (FillData: the result set the writers
-// read). The same statements built from the former base templates (the
-// department list searched as text) run alongside as "before". Runs are
-// interleaved, repeated LGX_BENCH_REPEAT times (default 3); medians printed.
+// of a generated chain (March 2024): the statements of the demo patterns
+// (TXT: receipts, supplier returns, transfers, write-offs, cash and card
+// sales; DBF: receipts, wholesale and retail sales; XLS: the register of goods
+// documents) built the way a run builds them, over the departments whose
+// goods reports reach the end of the month:
+//   (a) each against a plain read of the month's source lines (goods-report
+//       lines and document lines), in the engine's processor time (goal <= 3);
+//   (b) each with its department filters written as plain IN lists, the form
+//       before ranges and the complement (how much the filter itself costs);
+//   (c) the share of each operation's sub-query (UNION branch) in the TXT
+//       statement;
+//   (d) the TXT pattern's own 12 departments against the whole chain (keep
+//       <= 1/20);
+//   (e) with LGX_BENCH_HOSTDB_SMALL (a smaller generated chain, e.g. scale
+//       10): the growth of the TXT statement's time against the growth of its
+//       rows (goal <= 1.2).
+// Each statement is fetched by a bare OO API loop; "engine" is the process's
+// processor time during the open and fetch (the embedded engine runs in this
+// process), "wall" the elapsed time. Runs are repeated LGX_BENCH_REPEAT times
+// (default 3); medians printed.
 //
-//   bench_statement_cost_bench  LGX_BENCH_HOSTDB  a generated database (used read-only;
-//                                                  the goods-report lines need the
-//                                                  TOV_ITEMS (REP_ID, DOCDATE) index)
-//                               LGX_BENCH_SCALE   else one is generated (default 2)
+//   bench_statement_cost_bench  LGX_BENCH_HOSTDB        a generated database (used read-only)
+//                               LGX_BENCH_SCALE         else one is generated (default 2)
+//                               LGX_BENCH_HOSTDB_SMALL  a smaller chain for the growth (optional)
+//                               LGX_BENCH_LEGACY        set: also the statements built from the former
+//                                                       templates (department list searched as text)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +44,7 @@
 #include "infra/db/transaction.h"
 #include "infra/format.h"
 #include "platform/codepage.h"
+#include "selection/deps_filter.h"
 #include "selection/export_selection.h"
 #include "support/bare_fetch.h"
 #include "support/bench_host_db.h"
@@ -43,81 +53,132 @@ using namespace lgx;
 
 namespace {
 
-double Since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The demo TXT pattern in UTF-8, every object's DEPSTR replaced when deps is given.
-std::string DemoPattern(const std::string& objDeps) {
-    std::ifstream in(std::string(LGX_SOURCE_DIR) + "/demo/patterns/Бухгалтерия_TXT.xml", std::ios::binary);
+struct Cost {
+    double engine = 0, wall = 0;
+    int64_t rows = 0;
+};
+
+// The plans are printed when LGX_BENCH_PLANS is set.
+Cost Fetch(TDbConnection& db, TDbTransaction& tr, TIBCQueryEx& q, const std::string& what = "") {
+    if (const char* plans = std::getenv("LGX_BENCH_PLANS"); plans && *plans && !what.empty())
+        std::printf("plan of %s:\n%s\n", what.c_str(), q.Plan().c_str());
+    const bench::BareFetchResult r = bench::BareFetch(db, tr, q);
+    return {r.cpuSeconds, r.seconds, int64_t(r.rows)};
+}
+
+// A demo pattern in UTF-8, every object's DEPSTR replaced when objDeps is given.
+std::string DemoPattern(const char* file, const std::string& objDeps) {
+    std::ifstream in(std::string(LGX_SOURCE_DIR) + "/demo/patterns/" + file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string xml = CodePageToUtf8(ss.str(), CodePage::Ansi1251);
+    if (xml.empty()) throw std::runtime_error(std::string("no demo pattern ") + file);
     if (objDeps.empty()) return xml;
     const std::string key = "DEPSTR=\"";
     for (size_t p = xml.find(key); p != std::string::npos; p = xml.find(key, p)) {
         p += key.size();
         const size_t e = xml.find('"', p);
+        if (e == p) continue;  // an object left out on purpose stays out
         xml.replace(p, e - p, objDeps);
         p += objDeps.size();
     }
     return xml;
 }
 
-struct Figures {
-    double fetch = 0, fill = 0;
-    int64_t rows = 0;
-};
+enum class FilterForm { Present, Lists, Legacy };
 
-// Builds the pattern's statement for the run's departments (new or former
-// templates), fetches it bare and opens it through the selection.
-Figures Measure(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps, bool legacy) {
-    TExpParams params;
-    params.SDeps = runDeps;
-    params.B_Date = EncodeDate(2024, 3, 1);
-    params.E_Date = EncodeDate(2024, 3, 31);
-    pugi::xml_document pat;
-    if (!pat.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
-        throw std::runtime_error("the demo pattern does not parse");
-    pugi::xml_node root = pat.first_child();
-    TExportSelection sel(&db, params, &tr);
-    if (legacy) sel.BaseTemplates = legacy_sql::kBaseTemplates;
-    sel.SetLogCallback([](const std::string&) {});
-    sel.SetPattern(root.child("ОбъектыВыгрузки"), root.child("Настройки"), root);
-    // The pattern groups by department and document date.
-    sel.FindVarColumn = [](const std::string& n) -> std::optional<std::string> {
-        if (n == "ОтделИД") return "DEP_ID";
-        if (n == "ДатаДок") return "DOCDATE";
-        if (n == "ОбъектИД") return "OBJ_ID";
-        return std::nullopt;
-    };
-    sel.CreateSQL();
-    sel.BuildDeps();
-    sel.ClearDepsParam();
-    for (auto& dep : sel.FDeps) sel.SetDepsParam(std::to_string(dep.DepId));
-    if (legacy) legacy_sql::BindDepsParams(sel.qrData, sel.FDepIds);
-    sel.prepareData();
-    if (!legacy) sel.FixDepsParamStr();
-    sel.qrData.ParamByName("B_Date").SetAsDate(params.B_Date);
-    sel.qrData.ParamByName("E_Date").SetAsDate(params.E_Date);
-    Figures f;
-    f.fetch = bench::BareFetch(db, tr, sel.qrData).seconds;
-    auto t0 = std::chrono::steady_clock::now();
-    f.rows = sel.FillData();
-    f.fill = Since(t0);
-    sel.qrData.Close();
-    return f;
+// Every department filter of the text written as plain IN lists of the
+// operation's ids (the form before ranges and the complement).
+void FiltersAsLists(std::string& text, const std::map<int, std::vector<int32_t>>& ids) {
+    const std::string open = "/*DEPSTR";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        size_t p = at + open.size();
+        const size_t blank = text.find(' ', p), close = text.find("*/", p);
+        if (blank == std::string::npos || close == std::string::npos || blank > close) continue;  // a closing marker
+        const int n = int(StrToInt(text.substr(p, blank - p)));
+        const std::string column = text.substr(blank + 1, close - blank - 1);
+        const std::string end = open + std::to_string(n) + "*/";
+        const size_t stop = text.find(end, close);
+        auto found = ids.find(n);
+        const std::string lists = DepsFilterSql(column, found == ids.end() ? std::vector<int32_t>{} : found->second);
+        text.replace(close + 2, stop - close - 2, lists);
+    }
 }
 
-// The period's source lines read plainly: goods-report lines by date and the
-// lines of the period's closed documents.
-Figures PlainScan(TDbConnection& db, TDbTransaction& tr) {
-    Figures f;
+// The statement of a pattern for the run's departments, built as a run builds it.
+struct PatternStatement {
+    TExpParams params;
+    pugi::xml_document pat;
+    std::unique_ptr<TExportSelection> sel;
+
+    PatternStatement(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps,
+                     FilterForm form) {
+        params.SDeps = runDeps;
+        params.B_Date = EncodeDate(2024, 3, 1);
+        params.E_Date = EncodeDate(2024, 3, 31);
+        if (!pat.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
+            throw std::runtime_error("a demo pattern does not parse");
+        pugi::xml_node root = pat.first_child();
+        sel = std::make_unique<TExportSelection>(&db, params, &tr);
+        if (form == FilterForm::Legacy) sel->BaseTemplates = legacy_sql::kBaseTemplates;
+        sel->SetLogCallback([](const std::string&) {});
+        sel->SetPattern(root.child("ОбъектыВыгрузки"), root.child("Настройки"), root);
+        sel->FindVarColumn = [](const std::string& n) -> std::optional<std::string> {
+            if (n == "ОтделИД") return "DEP_ID";
+            if (n == "ДатаДок") return "DOCDATE";
+            if (n == "ОбъектИД") return "OBJ_ID";
+            return std::nullopt;
+        };
+        sel->CreateSQL();
+        sel->BuildDeps();
+        sel->ClearDepsParam();
+        for (auto& dep : sel->FDeps) sel->SetDepsParam(std::to_string(dep.DepId));
+        if (form == FilterForm::Legacy) legacy_sql::BindDepsParams(sel->qrData, sel->FDepIds);
+        sel->prepareData();
+        if (form != FilterForm::Legacy) sel->FixDepsParamStr();
+        if (form == FilterForm::Lists) {
+            std::string text = sel->qrData.SQL();
+            FiltersAsLists(text, sel->FDepIds);
+            sel->qrData.SetSQL(text);
+        }
+        sel->qrData.ParamByName("B_Date").SetAsDate(params.B_Date);
+        sel->qrData.ParamByName("E_Date").SetAsDate(params.E_Date);
+    }
+};
+
+Cost Measure(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps,
+             FilterForm form, const std::string& what = "") {
+    PatternStatement s(db, tr, xml, runDeps, form);
+    return Fetch(db, tr, s.sel->qrData, what);
+}
+
+// Each UNION branch of the statement fetched alone.
+std::vector<Cost> Branches(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps) {
+    PatternStatement s(db, tr, xml, runDeps, FilterForm::Present);
+    const std::string text = s.sel->qrData.FinalSQL();
+    const std::string sep = " UNION ALL \r";
+    std::vector<Cost> out;
+    for (size_t from = 0;;) {
+        const size_t at = text.find(sep, from);
+        TIBCQueryEx q(&db);
+        q.SetSQL(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        q.ParamByName("B_DATE").SetAsDate(s.params.B_Date);
+        q.ParamByName("E_DATE").SetAsDate(s.params.E_Date);
+        out.push_back(Fetch(db, tr, q));
+        if (at == std::string::npos) return out;
+        from = at + sep.size();
+    }
+}
+
+// The month's source lines read plainly: goods-report lines by date and the
+// lines of the month's closed documents.
+Cost PlainRead(TDbConnection& db, TDbTransaction& tr) {
+    Cost c;
     for (const char* sql :
          {"select TRD.* from TOV_ITEMS TRD where TRD.DOCDATE between :B_DATE and :E_DATE",
           "select D.DOC_ID, D.DEP_ID, DI.* from DOCS D inner join DOCITEM DI on DI.DOC_ID = D.DOC_ID "
@@ -126,53 +187,109 @@ Figures PlainScan(TDbConnection& db, TDbTransaction& tr) {
         q.SetSQL(sql);
         q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
         q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 31));
-        bench::BareFetchResult r = bench::BareFetch(db, tr, q);
-        f.fetch += r.seconds;
-        f.rows += int64_t(r.rows);
+        const Cost one = Fetch(db, tr, q);
+        c.engine += one.engine;
+        c.wall += one.wall;
+        c.rows += one.rows;
     }
-    return f;
+    return c;
 }
+
+struct Samples {
+    std::vector<double> engine, wall;
+    int64_t rows = 0;
+    void Add(const Cost& c) {
+        engine.push_back(c.engine);
+        wall.push_back(c.wall);
+        rows = c.rows;
+    }
+    double Engine() const { return Median(engine); }
+    double Wall() const { return Median(wall); }
+};
+
+const char* const kPatterns[][2] = {
+    {"TXT", "Бухгалтерия_TXT.xml"}, {"DBF", "Бухгалтерия_DBF.xml"}, {"XLS", "Реестр_XLS.xml"}};
 
 }  // namespace
 
 int main() {
     return bench::RunInTempDir("stmtcost", [](const std::filesystem::path& dir) {
         bench::BenchConnection c(bench::BenchHostDb(dir, false));
-        const std::string chain = c.AllDepartments();
+        const std::string chain = c.DepartmentsWithReports();
         const std::string demoDeps = "1,2,3,4,5,6,7,8,9,10,11,12";
         const char* rep = std::getenv("LGX_BENCH_REPEAT");
         const int repeat = rep && *rep ? std::max(1, std::atoi(rep)) : 3;
-        std::printf("chain of %zu departments, March 2024, demo TXT pattern, %d runs each (medians)\n",
+        const bool legacy = std::getenv("LGX_BENCH_LEGACY") && *std::getenv("LGX_BENCH_LEGACY");
+        std::printf("chain of %zu departments with goods reports to 31.03, March 2024, %d runs each (medians)\n",
                     bench::DepartmentCount(chain), repeat);
 
-        const std::string chainXml = DemoPattern(chain);
-        const std::string demoXml = DemoPattern("");
-        std::map<std::string, std::vector<double>> fetch, fill;
-        std::map<std::string, int64_t> rows;
-        auto record = [&](const std::string& k, const Figures& f) {
-            fetch[k].push_back(f.fetch);
-            fill[k].push_back(f.fill);
-            rows[k] = f.rows;
-        };
+        std::map<std::string, Samples> s;
+        std::vector<std::vector<Cost>> branchRuns;
         for (int k = 0; k < repeat; ++k) {
-            record("scan", PlainScan(c.db, c.tr));
-            for (bool legacy : {true, false}) {
-                const std::string side = legacy ? "before " : "after ";
-                record(side + "chain", Measure(c.db, c.tr, chainXml, chain, legacy));
-                record(side + "12", Measure(c.db, c.tr, demoXml, demoDeps, legacy));
+            s["read"].Add(PlainRead(c.db, c.tr));
+            for (const auto& [kind, file] : kPatterns) {
+                const std::string xml = DemoPattern(file, chain);
+                s[std::string(kind) + " chain"].Add(
+                    Measure(c.db, c.tr, xml, chain, FilterForm::Present, k == 0 ? std::string(kind) + " chain" : ""));
+                s[std::string(kind) + " lists"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Lists));
+                if (legacy) s[std::string(kind) + " legacy"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Legacy));
             }
+            s["TXT 12"].Add(Measure(c.db, c.tr, DemoPattern(kPatterns[0][1], ""), demoDeps, FilterForm::Present,
+                                    k == 0 ? "TXT 12 departments" : ""));
+            branchRuns.push_back(Branches(c.db, c.tr, DemoPattern(kPatterns[0][1], chain), chain));
         }
-        std::printf("plain scan of the period's source lines: %lld lines in %.3f s\n", (long long)rows["scan"],
-                    Median(fetch["scan"]));
-        const double scan = Median(fetch["scan"]);
-        for (const char* side : {"before", "after"}) {
-            const std::string s = side;
-            const double chainFetch = Median(fetch[s + " chain"]), demoFetch = Median(fetch[s + " 12"]);
-            std::printf("%-6s whole chain: %lld rows, bare fetch %.3f s (%.2f x the plain scan), FillData %.3f s\n",
-                        side, (long long)rows[s + " chain"], chainFetch, chainFetch / scan, Median(fill[s + " chain"]));
-            std::printf("%-6s 12 departments: %lld rows, bare fetch %.3f s (1/%.1f of the whole chain), FillData %.3f s\n",
-                        side, (long long)rows[s + " 12"], demoFetch, chainFetch / (demoFetch > 0 ? demoFetch : 1e-9),
-                        Median(fill[s + " 12"]));
+        const Samples& read = s["read"];
+        std::printf("plain read of the month's source lines: %lld lines, engine %.2f s, wall %.2f s\n",
+                    (long long)read.rows, read.Engine(), read.Wall());
+        for (const auto& [kind, file] : kPatterns) {
+            const std::string k = kind;
+            const Samples& now = s[k + " chain"];
+            const Samples& lists = s[k + " lists"];
+            std::printf("%s whole chain: %lld rows, engine %.2f s (%.2f x the plain read, goal <= 3), wall %.2f s; "
+                        "with IN lists: engine %.2f s (%.2f x)\n",
+                        kind, (long long)now.rows, now.Engine(), now.Engine() / read.Engine(), now.Wall(),
+                        lists.Engine(), lists.Engine() / read.Engine());
+            if (legacy)
+                std::printf("%s former templates (text search): engine %.2f s (%.2f x)\n", kind,
+                            s[k + " legacy"].Engine(), s[k + " legacy"].Engine() / read.Engine());
+        }
+        const Samples& txt = s["TXT chain"];
+        const Samples& twelve = s["TXT 12"];
+        std::printf("TXT 12 departments: %lld rows, engine %.3f s, wall %.3f s (1/%.1f of the whole chain's engine "
+                    "time, keep <= 1/20)\n",
+                    (long long)twelve.rows, twelve.Engine(), twelve.Wall(),
+                    txt.Engine() / std::max(twelve.Engine(), 1e-9));
+        std::printf("TXT branches, each fetched alone (share of their sum, engine time):\n");
+        const size_t nBranches = branchRuns.empty() ? 0 : branchRuns.front().size();
+        std::vector<double> medians(nBranches);
+        double total = 0;
+        for (size_t b = 0; b < nBranches; ++b) {
+            std::vector<double> v;
+            for (const auto& run : branchRuns) v.push_back(run[b].engine);
+            total += medians[b] = Median(v);
+        }
+        for (size_t b = 0; b < nBranches; ++b)
+            std::printf("  branch %zu: %lld rows, engine %.2f s (%.0f %%)\n", b,
+                        (long long)branchRuns.front()[b].rows, medians[b], 100 * medians[b] / std::max(total, 1e-9));
+
+        if (const char* small = std::getenv("LGX_BENCH_HOSTDB_SMALL"); small && *small) {
+            bench::BenchConnection cs(small);
+            const std::string smallChain = cs.DepartmentsWithReports();
+            const std::string xml = DemoPattern(kPatterns[0][1], smallChain);
+            Samples sm, smRead;
+            for (int k = 0; k < repeat; ++k) {
+                sm.Add(Measure(cs.db, cs.tr, xml, smallChain, FilterForm::Present));
+                smRead.Add(PlainRead(cs.db, cs.tr));
+            }
+            const double rowGrowth = double(txt.rows) / double(std::max<int64_t>(sm.rows, 1));
+            const double timeGrowth = txt.Engine() / std::max(sm.Engine(), 1e-9);
+            std::printf("TXT growth from %zu to %zu departments: rows %.2f times (%lld to %lld), engine time %.2f "
+                        "times (%.2f s to %.2f s): %.2f x the growth of the rows (goal <= 1.2); plain read %.2f "
+                        "times\n",
+                        bench::DepartmentCount(smallChain), bench::DepartmentCount(chain), rowGrowth,
+                        (long long)sm.rows, (long long)txt.rows, timeGrowth, sm.Engine(), txt.Engine(),
+                        timeGrowth / rowGrowth, read.Engine() / std::max(smRead.Engine(), 1e-9));
+            cs.db.Close();
         }
         c.db.Close();
         return 0;

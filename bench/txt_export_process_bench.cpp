@@ -193,18 +193,9 @@ long LoggedRows(const fs::path& logDir) {
     return rows;
 }
 
-// The departments whose goods reports reach the end of March: a run that
-// checks the reports stops at a department without them.
+// The departments whose goods reports reach the end of March.
 std::string DepartmentsWithReports(const fs::path& db) {
-    bench::BenchConnection c(db.string());
-    TIBCQueryEx q(&c.db);
-    q.SetSQL("select D.DEP_ID from DEPARTMENT D where exists (select 1 from TOV_REPORTS R "
-             "where R.DEP_ID = D.DEP_ID and R.END_DATE >= :E) order by D.DEP_ID");
-    q.ParamByName("E").SetAsDate(EncodeDate(2024, 3, 31));
-    std::string deps;
-    for (q.Open(); !q.Eof(); q.Next()) deps += (deps.empty() ? "" : ",") + q.Fields(0).AsString();
-    q.Close();
-    return deps;
+    return bench::BenchConnection(db.string()).DepartmentsWithReports();
 }
 
 double Median(std::vector<double> v) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <firebird/Interface.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <algorithm>
@@ -26,7 +27,15 @@ struct BareFetchResult {
     size_t rows = 0;
     double seconds = 0;     // prepare excluded: open and fetch
     double prepareSeconds = 0;
+    double cpuSeconds = 0;  // the process's processor time in the open and fetch
 };
+
+// The process's processor time so far (the embedded engine works in it).
+inline double ProcessCpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 namespace detail {
 
@@ -120,12 +129,14 @@ inline BareFetchResult BareFetch(TDbConnection& db, TDbTransaction& tr, TIBCQuer
         detail::BindSlot(in, st, i, p ? p->GetValue() : Value(), inBuf.data());
     }
     t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ProcessCpuSeconds();
     IResultSet* rs = stmt->openCursor(&st, tr.Handle(), in, inBuf.data(), out, 0);
     check("open");
     while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) ++r.rows;
     check("fetch");
     rs->close(&st);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpu0;
     in->release();
     out->release();
     stmt->free(&st);

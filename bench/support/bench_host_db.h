@@ -17,6 +17,7 @@
 #include "infra/db/connection.h"
 #include "infra/db/ibc_query.h"
 #include "infra/db/transaction.h"
+#include "infra/format.h"
 
 namespace lgx::bench {
 
@@ -57,6 +58,20 @@ struct BenchConnection {
         std::string deps;
         for (list.Open(); !list.Eof(); list.Next()) deps += (deps.empty() ? "" : ",") + list.Fields(0).AsString();
         list.Close();
+        return deps;
+    }
+
+    // The departments whose goods reports reach the end of March 2024, as the
+    // nightly runs choose them (a run that checks the reports stops at a
+    // department without them), as a comma list.
+    std::string DepartmentsWithReports() {
+        TIBCQueryEx q(&db);
+        q.SetSQL("select D.DEP_ID from DEPARTMENT D where exists (select 1 from TOV_REPORTS R "
+                 "where R.DEP_ID = D.DEP_ID and R.END_DATE >= :E) order by D.DEP_ID");
+        q.ParamByName("E").SetAsDate(EncodeDate(2024, 3, 31));
+        std::string deps;
+        for (q.Open(); !q.Eof(); q.Next()) deps += (deps.empty() ? "" : ",") + q.Fields(0).AsString();
+        q.Close();
         return deps;
     }
 };

@@ -92,11 +92,25 @@ void TExportSelection::FixDepsParamStr() {
         TIBCQueryEx& q = DepsTarget(i);
         auto found = FDepIds.find(n);
         std::string text = q.SQL();
-        if (!ReplaceDepsFilter(text, n, found == FDepIds.end() ? kNone : found->second))
+        if (!ReplaceDepsFilter(text, n, found == FDepIds.end() ? kNone : found->second, KnownDepIds()))
             throw ELgxError("Нет фильтра отделов операции " + std::to_string(n) + " в запросе " + q.Name());
         // A changed text is prepared again at the opening; the same one is kept.
         if (text != q.SQL()) q.SetSQL(std::move(text));
     });
+}
+
+const std::vector<int32_t>& TExportSelection::KnownDepIds() {
+    if (FKnownDepIds) return *FKnownDepIds;
+    std::vector<int32_t> ids;
+    if (qrDepartment.Connection()) {
+        if (!qrDepartment.Active()) qrDepartment.Open();
+        TField& id = qrDepartment.FieldByName("DEP_ID");
+        for (qrDepartment.First(); !qrDepartment.Eof(); qrDepartment.Next())
+            if (!id.IsNull()) ids.push_back(int32_t(id.AsInteger()));
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    return *(FKnownDepIds = std::move(ids));
 }
 
 std::string TExportSelection::DepsFilter(int n) {
@@ -117,12 +131,10 @@ void TExportSelection::SetQrDocParams(TIBCQueryEx* qrDocSum) {
     };
     if (!FParams.SDeps.empty()) {
         CheckIntList(FParams.SDeps, {}, "списка отделов");
-        // Past the engine's limit of items in one IN list the ids go into
-        // several lists joined by OR.
+        // Ranges, the complement or lists, as in the operations query.
         std::vector<int32_t> ids;
         for (const std::string& w : Words(FParams.SDeps)) ids.push_back(int32_t(StrToInt(Trim(w))));
-        both("SDEPS", ids.size() <= kDepsPerInList ? " and D.DEP_ID in (" + FParams.SDeps + ")"
-                                                  : " and " + DepsFilterSql("D.DEP_ID", ids));
+        both("SDEPS", " and " + CompactDepsFilterSql("D.DEP_ID", std::move(ids), KnownDepIds()));
     }
     if (!FParams.SMedKinds.empty()) {
         CheckIntList(FParams.SMedKinds, {}, "списка видов номенклатуры");

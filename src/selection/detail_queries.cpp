@@ -36,6 +36,13 @@ bool SameKey(const TStrDict& dict, std::string_view key, const std::string& valu
     return it != dict.end() && !it->second.empty() && it->second == value;
 }
 
+// Loads q keyed by one id. A null id matches no row ("= :KEY" never holds),
+// so the query is not opened for it once its columns are known.
+void LoadById(TDetailQuery& q, TStrDict& dict, const char* param, const Value& id) {
+    if (id.isNull()) q.LoadNoRowInto(dict, {{param, id}});
+    else q.LoadInto(dict, {{param, id}});
+}
+
 const std::string kPayPrefix = " and (BL.PAYMENT in (";
 const std::string kPaySuffix = ")) ";
 
@@ -111,7 +118,14 @@ void TDetailQueries::PrepareDocParams(TIBCQueryEx& row) {
     const auto code = static_cast<int16_t>(type->AsInteger());
 
     const std::string docId = TextOf(row, "DOC_ID");
-    if (!SameKey(FMaps.DocVars, "DOC_ID", docId)) {
+    // Rows without a document (the day totals of receipts) get their values
+    // from the operation, its code, the register, the department and the day
+    // alone: they load again only when one of those changes.
+    const std::string noDocKey = docId.empty() ? NoDocumentKey(row, code) : std::string();
+    auto stored = FMaps.DocVars.find("DOC_ID");
+    const bool loaded = docId.empty() ? stored != FMaps.DocVars.end() && stored->second.empty() && noDocKey == FNoDocKey
+                                      : SameKey(FMaps.DocVars, "DOC_ID", docId);
+    if (!loaded) {
         ClearDocMaps();
         DictAdd(FMaps.DocVars, "DOC_ID", docId);
         try {
@@ -121,25 +135,33 @@ void TDetailQueries::PrepareDocParams(TIBCQueryEx& row) {
             FMaps.DocVars.erase("DOC_ID");
             throw;
         }
+        FNoDocKey = noDocKey;
     }
     if (FParams.ExpenseInvoice && OneOf(code, {11, 12, 13, 16, 20, 71, 93, 94, 97, 98, 99})) LoadInvoiceLevel(row, code);
     if (FParams.DetailCat && OneOf(code, {1, 2, 3, 6, 11, 12, 13, 16, 19, 20, 71, 72, 97, 98, 99}))
         LoadCategoryLevel(row, code);
 }
 
+std::string TDetailQueries::NoDocumentKey(TIBCQueryEx& row, int16_t code) const {
+    // The operation (OBJ_ID) too: its payment filter shapes the receipt
+    // party and category values, which a new key clears with the document's.
+    return std::to_string(code) + "|" + TextOf(row, "OBJ_ID") + "|" + TextOf(row, "KKM_ID") + "|" +
+           TextOf(row, "DEP_ID") + "|" + TextOf(row, "DOCDATE");
+}
+
 void TDetailQueries::LoadDocLevel(TIBCQueryEx& row, int16_t code) {
     TStrDict& doc = FMaps.DocVars;
-    qrDocParams.LoadInto(doc, {{"DOC_ID", IdOf(row, "DOC_ID")}});
-    if (code == 1) qrSuplParams.LoadInto(doc, {{"DOC_ID", IdOf(row, "DOC_ID")}});
-    if (code == 11) qrRetParams.LoadInto(doc, {{"DOC_ID", IdOf(row, "DOC_ID")}});
-    if (code == 20) qrCorrectParams.LoadInto(doc, {{"DOC_ID", IdOf(row, "DOC_ID")}});
-    if (OneOf(code, {91, 93, 94, 95, 96, 97, 98, 99, -1, -2}))
-        qrKKMParams.LoadInto(doc, {{"KKM_ID", IdOf(row, "KKM_ID")}});
+    const Value docId = IdOf(row, "DOC_ID");
+    LoadById(qrDocParams, doc, "DOC_ID", docId);
+    if (code == 1) LoadById(qrSuplParams, doc, "DOC_ID", docId);
+    if (code == 11) LoadById(qrRetParams, doc, "DOC_ID", docId);
+    if (code == 20) LoadById(qrCorrectParams, doc, "DOC_ID", docId);
+    if (OneOf(code, {91, 93, 94, 95, 96, 97, 98, 99, -1, -2})) LoadById(qrKKMParams, doc, "KKM_ID", IdOf(row, "KKM_ID"));
     if (FParams.GiftCardSep && OneOf(code, {91, 97, 98, 99}))
         qrGiftSum.LoadInto(doc, {{"DEP_ID", IdOf(row, "DEP_ID")}, {"P_DATE", DateTimeOf(row, "DOCDATE")}});
     // A shift row carries the shift id in DOC_ID.
-    if (code == -1) qrSmenParams.LoadInto(doc, {{"SMEN_ID", IdOf(row, "DOC_ID")}});
-    if (code == 6) qrOptRetParams.LoadInto(doc, {{"DOC_ID", IdOf(row, "DOC_ID")}});
+    if (code == -1) LoadById(qrSmenParams, doc, "SMEN_ID", docId);
+    if (code == 6) LoadById(qrOptRetParams, doc, "DOC_ID", docId);
 }
 
 TDetailParams TDetailQueries::ReceiptParams(TIBCQueryEx& row) const {

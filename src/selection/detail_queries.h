@@ -12,7 +12,10 @@
 //
 // Every statement is prepared once per run (once per payment filter for the
 // receipt queries) and executed again with the values of the current row.
-// DocVars is reloaded only when the row's DOC_ID changes, InvoiceVars when the
+// DocVars is reloaded only when the row's DOC_ID changes (for rows without
+// one, the day totals of receipts: when the operation, its code, register,
+// department or day changes; queries keyed by a null id are not opened at
+// all once their columns are known), InvoiceVars when the
 // document or INVOICE_DOCID changes, CategoryVars when the document, CAT_ID
 // or the operation code changes; LineVars on every row.
 #pragma once
@@ -96,6 +99,8 @@ public:
 
 private:
     void LoadDocLevel(TIBCQueryEx& row, int16_t code);
+    // What the document values of a row without DOC_ID depend on.
+    std::string NoDocumentKey(TIBCQueryEx& row, int16_t code) const;
     void LoadInvoiceLevel(TIBCQueryEx& row, int16_t code);
     void LoadCategoryLevel(TIBCQueryEx& row, int16_t code);
     // Parameters of the receipt queries: department, day, cash register (a
@@ -107,6 +112,7 @@ private:
     const TExpParams& FParams;
     TDetailMaps FMaps;
     std::vector<TDetailQuery*> all_;
+    std::string FNoDocKey;  // the key of the loaded values when DocVars' DOC_ID is empty
 };
 
 }  // namespace lgx

@@ -33,10 +33,17 @@ void TDetailQuery::LoadInto(TStrDict& dict, const TDetailParams& params, const s
     q.Open();
     const bool hasRow = !q.IsEmpty();
     if (hasRow) q.First();
+    columns_.clear();
     for (size_t i = 0; i < q.FieldCount(); ++i) {
         TField& f = q.Fields(i);
+        columns_.push_back(f.FieldName());
         DictAdd(dict, f.FieldName(), hasRow ? f.AsString() : std::string());
     }
+}
+
+void TDetailQuery::LoadNoRowInto(TStrDict& dict, const TDetailParams& params, const std::string& macroValue) {
+    if (columns_.empty()) return LoadInto(dict, params, macroValue);
+    for (const std::string& name : columns_) DictAdd(dict, name, std::string());
 }
 
 }  // namespace lgx

@@ -49,6 +49,11 @@ public:
     // Opens the query with the macro value and the parameters and adds its
     // columns to dict (DictAdd: a name already present raises).
     void LoadInto(TStrDict& dict, const TDetailParams& params, const std::string& macroValue = "");
+    // What LoadInto adds when the query finds no row: every column with the
+    // empty text. For a row whose key is null, which the query's "= :KEY"
+    // can never match; the columns come from an earlier load, so the query
+    // is opened (with the params) only when it never was.
+    void LoadNoRowInto(TStrDict& dict, const TDetailParams& params, const std::string& macroValue = "");
 
 private:
     TIBCQueryEx& Variant(const std::string& macroValue);
@@ -59,6 +64,7 @@ private:
     TDbConnection* db_ = nullptr;
     TDbTransaction* tr_ = nullptr;
     std::map<std::string, std::unique_ptr<TIBCQueryEx>> variants_;
+    std::vector<std::string> columns_;  // of the last load; empty before the first
     int opens_ = 0;
 };
 

@@ -125,6 +125,9 @@ public:
     // The department filter of operation n as the statement holds it; empty
     // when the operation is not in the statement.
     std::string DepsFilter(int n);
+    // Every department id of the database, sorted, read once through
+    // qrDepartment (the run's transaction); empty without a connection.
+    const std::vector<int32_t>& KnownDepIds();
     // Period parameters and the SDEPS/SMEDKINDS/SKKM_EXCLUDE filter macros of a
     // customer exporter's statements in qrData and qrDocSum (null: none).
     void SetQrDocParams(TIBCQueryEx* qrDocSum);
@@ -157,6 +160,7 @@ private:
 
     std::vector<Decimal> FBuffSum;
     int FTotalCount = 0;
+    std::optional<std::vector<int32_t>> FKnownDepIds;
 
     TUpdateLogEvent FUpdateLog;
 };

@@ -3,6 +3,12 @@
 
 namespace lgx::sqltpl {
 
+// On purpose the lines are summed first, by report, document, partner,
+// register and VAT rate in the derived table TRD, and the reference tables are
+// joined to those sums: the lookups and the grouping sort then work on a few
+// narrow rows per document instead of on every line. The outer grouping keeps
+// the keys it always had (the sums of partial sums are the same sums, of the
+// same type), so the rows, their values and their order stay the same.
 const std::string_view qrBase = R"SQL(select &OBJ_ID
   TR.REP_NUM as REPORT_NUM,
   TRD.DOC_ID as DOC_ID,
@@ -100,7 +106,28 @@ const std::string_view qrBase = R"SQL(select &OBJ_ID
   sum(TRD.CACHE_PAY * iif(TRD.NDS = 20, 1, 0)) as NAL_PAY_SUM20,
   sum(TRD.E_PAY * iif(TRD.NDS = 20, 1, 0)) as BNAL_PAY_SUM20,
   sum(TRD.AVANS_PAY * iif(TRD.NDS = 20, 1, 0)) as AVANS_PAY_SUM20
-from TOV_ITEMS TRD
+from (select TRD.REP_ID, TRD.DOC_ID, TRD.DOCNO, TRD.DOCDATE, TRD.DOCTYPE, TRD.INVOICE_NUM, TRD.INVOICE_DATE,
+      TRD.PARTNER_ID, &FKKM TRD.NDS,
+      sum(TRD.SSUM) as SSUM,
+      sum(TRD.SNDSSUM) as SNDSSUM,
+      sum(TRD.RSUM) as RSUM,
+      sum(TRD.AKCIZSUM) as AKCIZSUM,
+      sum(TRD.ASUM) as ASUM,
+      sum(TRD.DISCSUM) as DISCSUM,
+      sum(TRD.NDSSUM) as NDSSUM,
+      sum(TRD.TARA) as TARA,
+      sum(TRD.HELP_MATERIAL) as HELP_MATERIAL,
+      sum(TRD.RATESUM) as RATESUM,
+      sum(TRD.CACHE_PAY) as CACHE_PAY,
+      sum(TRD.E_PAY) as E_PAY,
+      sum(TRD.AVANS_PAY) as AVANS_PAY
+    from TOV_ITEMS TRD
+      inner join TOV_REPORTS TR on TR.REP_ID = TRD.REP_ID
+    where TRD.DOCDATE between :B_DATE and :E_DATE and &RECTYPE &DOCTYPE
+      and &DEPSTR
+      &SPISSTR &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR
+    group by TRD.REP_ID, TRD.DOC_ID, TRD.DOCNO, TRD.DOCDATE, TRD.DOCTYPE, TRD.INVOICE_NUM, TRD.INVOICE_DATE,
+      TRD.PARTNER_ID, &GRKKM TRD.NDS) TRD
   inner join TOV_REPORTS TR on TR.REP_ID = TRD.REP_ID
   left outer join PARTNERS PRN on PRN.PARTNER_ID = TRD.PARTNER_ID
   left outer join DEPARTMENT DCPRNDEP on DCPRNDEP.DEP_ID = PRN.PARTNER_ID and PRN.PARTNERTYPE = 1
@@ -108,15 +135,11 @@ from TOV_ITEMS TRD
   left outer join PARTNERS PRNDEP on PRNDEP.PARTNER_ID = TR.DEP_ID
   left outer join DEPARTMENT DPRNDEP on DPRNDEP.DEP_ID = TR.DEP_ID
   left outer join NODES NPRNDEP on NPRNDEP.NODE_ID = DPRNDEP.NODE_ID
-  left outer join DOCTYPES DCT on DCT.DOCTYPE = TRD.DOCTYPE
-  left outer join DOCTYPES SUBDCT on SUBDCT.DOCTYPE = TRD.SUBTYPE
   left outer join PARTIES PRT on TRD.DOCTYPE = 1 and PRT.PART_ID = TRD.DOC_ID
   left outer join OPT on OPT.DOC_ID = TRD.DOC_ID
   left outer join CONTRACTS CNTR on CNTR.CONTRACT_ID = OPT.CONTRACT_ID
   left outer join FIRMS F on F.FIRM_ID = DPRNDEP.FIRM_ID &FROM_INVENT
-where TRD.DOCDATE between :B_DATE and :E_DATE and &RECTYPE &DOCTYPE
-  and &DEPSTR
-  &SPISSTR &CONTRSTR &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR &INVENT_TYPE
+where 1=1 &CONTRSTR &INVENT_TYPE
 group by TRD.DOC_ID, TR.REP_NUM, TRD.DOCNO, TRD.DOCDATE, 6, &GRKKM &GUSER TRD.INVOICE_NUM, TRD.INVOICE_DATE,
   PRT.FACTURA_NUM, PRN.CONTRACTNO, PRN.CONTRACTDATE, CNTR.CONTRACTNO, CNTR.CONTRACTDATE, PRN.PARTNER_NAME,
   PRN.BUH_CODE, PRNDEP.BUH_CODE, PRN.PARTNER_ID, TR.DEP_ID, PRN.INN, PRN.KPP, PRN.PAYPERIOD, PRNDEP.PARTNER_NAME,

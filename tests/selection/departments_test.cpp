@@ -1,5 +1,7 @@
 // The run's departments, the department parameter cycle and the customer
 // exporters' filter macros.
+#include <cstdint>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,10 +106,10 @@ TEST(DepartmentParams, ExporterFilterMacros) {
     p.sel.qrData.SetSQL("select * from DOCS D where D.DOCDATE between :B_DATE and :E_DATE &SDEPS &SKKM_EXCLUDE");
     sum.SetSQL("select * from DOCS D inner join MEDICINE MED on 1=1 where 1=1 &SDEPS &SMEDKINDS");
     p.sel.SetQrDocParams(&sum);
-    EXPECT_EQ(p.Macro("SDEPS"), " and D.DEP_ID in (1,5)");
+    EXPECT_EQ(p.Macro("SDEPS"), " and (D.DEP_ID in (1,5))");
     EXPECT_EQ(p.Macro("SKKM_EXCLUDE"), "");
     EXPECT_EQ(sum.FindMacro("SMEDKINDS")->value, " and MED.KIND_ID in (3)");
-    EXPECT_EQ(sum.FindMacro("SDEPS")->value, " and D.DEP_ID in (1,5)");
+    EXPECT_EQ(sum.FindMacro("SDEPS")->value, " and (D.DEP_ID in (1,5))");
     EXPECT_TRUE(p.sel.qrData.ParamByName("B_DATE").IsDate());
 
     for (const char* bad : {"1,5) or (1=1", "1,,5", "1;5"}) {
@@ -116,11 +118,16 @@ TEST(DepartmentParams, ExporterFilterMacros) {
     }
     // More ids than one IN list may hold: several lists joined by OR.
     p.params.SDeps = "1";
-    for (int d = 2; d <= 1501; ++d) p.params.SDeps += ", " + std::to_string(d);
+    for (int d = 3; d <= 3001; d += 2) p.params.SDeps += ", " + std::to_string(d);
     p.sel.SetQrDocParams(&sum);
     const std::string many = p.Macro("SDEPS");
-    EXPECT_THAT(many, ::testing::StartsWith(" and (D.DEP_ID in (1,2,3,"));
-    EXPECT_THAT(many, ::testing::EndsWith(",1500) or D.DEP_ID in (1501))"));
+    EXPECT_THAT(many, ::testing::StartsWith(" and (D.DEP_ID in (1,3,5,"));
+    EXPECT_THAT(many, ::testing::EndsWith(",2999) or D.DEP_ID in (3001))"));
+    // Consecutive ids: one range.
+    p.params.SDeps = "1";
+    for (int d = 2; d <= 1501; ++d) p.params.SDeps += ", " + std::to_string(d);
+    p.sel.SetQrDocParams(&sum);
+    EXPECT_EQ(p.Macro("SDEPS"), " and (D.DEP_ID between 1 and 1501)");
 
     p.params.SDeps = "1";
     p.params.SKkmsExclude = "2 or 1=1";
@@ -169,8 +176,8 @@ TEST_F(Departments, GrownListStillSelectsEveryDepartment) {
     EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData), (std::set<int64_t>{900001, 900012}));
 }
 
-// A chain of thousands of departments in one export: the list goes into the
-// statement as IN lists of at most 1,500 ids each, joined by OR.
+// A chain of thousands of departments in one export: ids that follow each
+// other among the database's departments go into the statement as one range.
 TEST_F(Departments, ChainOfThousandsOfDepartmentsInOneList) {
     PatternSelection p(&db, &trRead);
     std::string deps = "900";
@@ -181,12 +188,9 @@ TEST_F(Departments, ChainOfThousandsOfDepartmentsInOneList) {
     for (int d = 4100; d >= 1000; --d) p.sel.SetDepsParam(std::to_string(d));
     p.sel.SetDepsParam("900");
     p.sel.FixDepsParamStr();
-    const std::string filter = p.sel.DepsFilter(0);
-    EXPECT_EQ(Count(filter, "TR.DEP_ID in ("), 3u);  // 3,102 ids: 1,500 + 1,500 + 102
-    EXPECT_EQ(Count(filter, ") or TR.DEP_ID in ("), 2u);
-    EXPECT_EQ(Count(filter, ","), 3101u - 2u);
-    EXPECT_THAT(filter, ::testing::EndsWith(",1001,1000,900))"));
-    EXPECT_EQ(Count(p.sel.DepsFilter(1), "D.DEP_ID in ("), 3u);
+    // 3,102 ids: 900, then 1000 to 4100 with no department of the database between them.
+    EXPECT_EQ(p.sel.DepsFilter(0), "(TR.DEP_ID between 1000 and 4100 or TR.DEP_ID in (900))");
+    EXPECT_EQ(p.sel.DepsFilter(1), "(D.DEP_ID between 1000 and 4100 or D.DEP_ID in (900))");
     EXPECT_EQ(DocumentsOfMarch1To10(p.sel.qrData).count(900001), 1u);
     // The list of a second run replaces the first one in the same statement.
     p.sel.ClearDepsParam();
@@ -217,6 +221,39 @@ TEST(DepsFilterText, ListsAndMarkers) {
     std::string branches = MarkedDepsFilter(3, "G.DEP_ID", {}) + " union " + MarkedDepsFilter(3, "G.DEP_ID", {});
     ASSERT_TRUE(ReplaceDepsFilter(branches, 3, {8}));
     EXPECT_EQ(Count(branches, "(G.DEP_ID in (8))"), 2u);
+}
+
+TEST(DepsFilterText, RangesAndTheComplement) {
+    const std::vector<int32_t> known = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50};
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ids;
+        std::vector<int32_t> known;
+        const char* filter;
+    } cases[] = {
+        {"none", {}, known, "1=0"},
+        {"one id", {7}, known, "(X in (7))"},
+        {"two neighbours stay a list", {4, 3}, known, "(X in (3,4))"},
+        {"three make a range, repeats ignored", {5, 3, 4, 4}, known, "(X between 3 and 5)"},
+        {"ranges and singles", {1, 2, 3, 7, 20, 30, 40}, known, "(X between 1 and 3 or X between 20 and 40 or X in (7))"},
+        {"a range over sparse numbering", {20, 30, 40, 50}, known, "(X between 20 and 50)"},
+        {"the complement is shorter", {1, 2, 3, 4, 6, 7, 8, 9, 10, 20, 40, 50}, known, "(not (X in (5,30)))"},
+        {"the complement with a range", {10, 20, 40, 50}, known, "(not (X between 1 and 9 or X in (30)))"},
+        {"every department", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50}, known, "(X is not null)"},
+        {"every department and an unknown id", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 99}, known,
+         "(X is not null)"},
+        {"an unknown id breaks a run of the left out", {1, 2, 3, 4, 5, 6, 25, 50}, known,
+         "(X between 1 and 6 or X in (25,50))"},
+        {"without the database's list: consecutive integers only", {20, 30, 40, 1, 2, 3}, {},
+         "(X between 1 and 3 or X in (20,30,40))"},
+        {"without the database's list: never the complement", {1, 2, 4, 5, 7, 8}, {}, "(X in (1,2,4,5,7,8))"},
+        {"extreme ids", {INT32_MAX, INT32_MIN, INT32_MAX - 1}, {}, "(X in (-2147483648,2147483646,2147483647))"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CompactDepsFilterSql("X", c.ids, c.known), c.filter) << c.what;
+    // Singles past the engine's limit of one list still split.
+    std::vector<int32_t> even(3001);
+    for (int k = 0; k < 3001; ++k) even[k] = 2 * k;
+    EXPECT_EQ(Count(CompactDepsFilterSql("X", even, {}), "X in ("), 3u);
 }
 
 }  // namespace

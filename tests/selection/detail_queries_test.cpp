@@ -183,10 +183,31 @@ TEST_F(DetailQueries, DocumentQueriesRunOncePerDocument) {
     EXPECT_TRUE(vars.InvoiceVars.empty());
     EXPECT_TRUE(vars.CategoryVars.empty());
 
-    // Per-day rows carry no document: every row loads again.
+    // Per-day rows carry no document: they load again when their operation,
+    // code, register, department or day changes, and the queries keyed by
+    // the missing document id are not opened once their columns are known.
     const int before = Opens("qrKKMParams");
+    const int docBefore = Opens("qrDocParams");
     Walk({{.code = 98, .kkm = 900}, {.code = 98, .kkm = 900}});
-    EXPECT_EQ(Opens("qrKKMParams"), before + 2);
+    EXPECT_EQ(Opens("qrKKMParams"), before + 1);
+    EXPECT_EQ(Get(vars.DocVars, "KKM_NAME"), "Касса 1 Эталон");
+    EXPECT_EQ(Get(vars.DocVars, "COMMENT"), "");
+    Walk({{.code = 98, .kkm = 900},
+          {.code = 98, .kkm = 900, .obj = 1},
+          {.code = 97, .kkm = 900, .obj = 1},
+          {.code = 97, .kkm = 900, .obj = 1, .dep = 901},
+          {.code = 97, .date = "2024-03-03", .kkm = 900, .obj = 1, .dep = 901},
+          {.code = 97, .date = "2024-03-03", .obj = 1, .dep = 901},
+          {.code = 97, .date = "2024-03-03", .obj = 1, .dep = 901}});
+    EXPECT_EQ(Opens("qrKKMParams"), before + 1 + 4);  // the null register opens nothing
+    EXPECT_EQ(Get(vars.DocVars, "KKM_NAME"), "");
+    EXPECT_EQ(Opens("qrDocParams"), docBefore);
+    // A document between rows without one loads them again.
+    Walk({{.code = 97, .kkm = 900}, {.code = 1, .doc = 900001}, {.code = 97, .kkm = 900}});
+    EXPECT_EQ(Opens("qrKKMParams"), before + 1 + 4 + 2);
+    EXPECT_EQ(Opens("qrDocParams"), docBefore + 1);
+    EXPECT_EQ(Get(vars.DocVars, "COMMENT"), "");
+    EXPECT_EQ(Get(vars.DocVars, "DOC_ID"), "");
 }
 
 TEST_F(DetailQueries, PartyAndCategoryTotals) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "infra/format.h"
@@ -161,6 +162,43 @@ TEST_F(StatementEquivalence, EveryBaseTemplateAloneAndAllTogether) {
     // Cash register and cashier detail.
     Compare({"register and cashier", {ObjOf(kShapes[0], Join(chain)), ObjOf(kShapes[7], Join(chain))}, -1, chain,
              true, true});
+    EXPECT_GT(rowCount_, 1000u);
+}
+
+// The department filter in each of its shapes (one id, ranges, ranges across
+// a gap in the numbering, sparse ids, the complement, every department, an
+// id the database does not know) on the three filtered columns, against the
+// former text search.
+TEST_F(StatementEquivalence, EveryShapeOfTheDepartmentFilter) {
+    const std::vector<std::string> chain = AllDepartments(db);
+    ASSERT_EQ(chain.front(), "1");
+    std::vector<std::string> allButFour = chain;
+    allButFour.erase(std::find(allButFour.begin(), allButFour.end(), "4"));
+    std::vector<std::string> unknownToo = chain;
+    unknownToo.push_back("12345");
+    struct FilterCase {
+        const char* name;
+        std::vector<std::string> deps;
+        const char* shape;  // a piece of the filter text that shows the shape
+    } cases[] = {
+        {"one id", {"5"}, " in (5)"},
+        {"a range and singles", {"1", "2", "3", "4", "5", "6", "9", "11"}, "between 1 and 6 or "},
+        {"a range across the gap in the numbering", {"10", "11", "12", "900"}, "between 10 and 900"},
+        {"sparse ids", {"1", "3", "5", "9", "900"}, " in (1,3,5,9,900)"},
+        {"the complement", allButFour, "(not ("},
+        {"every department", chain, " is not null"},
+        {"every department and an unknown id", unknownToo, " is not null"},
+    };
+    for (const FilterCase& c : cases) {
+        std::vector<std::string> objects;
+        for (const size_t shape : {size_t(1), size_t(4), size_t(10)})  // TR, D and GSD columns
+            objects.push_back(ObjOf(kShapes[shape], Join(chain) + ",12345"));
+        Compare({c.name, objects, -1, c.deps});
+        PatternSelection p(&db, &trRead);
+        Configure(p, {c.name, objects, -1, c.deps});
+        p.sel.FixDepsParamStr();
+        for (int n = 0; n < 3; ++n) EXPECT_THAT(p.sel.DepsFilter(n), ::testing::HasSubstr(c.shape)) << c.name;
+    }
     EXPECT_GT(rowCount_, 1000u);
 }
 
