@@ -18,6 +18,7 @@
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
+#include "infra/text_encoder.h"
 #include "pattern/pattern_document.h"
 #include "pattern/pattern_manager.h"
 #include "pattern/xml_node.h"
@@ -47,6 +48,10 @@ public:
     bool FFreeET = false;  // this module created dmExportTypes and frees it
     TExportProgressEvent FOnProgress;
     bool FisExportDoc = false;
+    // The run's text encoder: every writer and customer exporter takes it
+    // over with its file's code page, so its policy for characters a file
+    // cannot hold is the run's one.
+    TTextEncoder FEncoder;
 
     TPatternManager PatternManager;
     // Operations query, department list and parameters, FDeps, FMultyQuery.

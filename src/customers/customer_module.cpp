@@ -40,6 +40,7 @@ std::string TCustomerModule::DoExport(const TCustomerExportCall& Call, std::stri
     FqrDocSum = Call.qrDocSum;
     FqrItem = Call.qrItem;
     FOnProgress = Call.OnProgress;
+    FEncoder = Call.Encoder;
     FStatus.clear();
     FExpFileName.clear();
     try {

@@ -73,6 +73,9 @@ protected:
     std::map<std::string, std::string> FFreeVars;  // the pattern's free settings
     std::string FStatus;
     std::string FExpFileName;
+    // The run's text encoder (TCustomerExportCall::Encoder); every file of
+    // the member takes it over with its code page.
+    TTextEncoder FEncoder;
 
 private:
     TIBCQueryEx* Fqr = nullptr;

@@ -17,6 +17,7 @@
 #include "infra/export_params.h"
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
+#include "infra/text_encoder.h"
 
 namespace lgx {
 
@@ -32,6 +33,9 @@ struct TCustomerExportCall {
     // The pattern's free settings ("Прочие": element + "_" + attribute), a copy.
     std::map<std::string, std::string> FreeVars{};
     TExportProgressEvent OnProgress{};
+    // The run's text encoder; the exporter takes it over with the code page
+    // of each file it writes.
+    TTextEncoder Encoder{};
 };
 
 class TCustomerExporter {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "infra/errors.h"
+#include "infra/text_encoder.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/fs_path.h"
@@ -203,7 +204,7 @@ void IniFile::SaveAs(const std::string& path) const {
     std::string text = Text();
     if (ansi_) {
         std::string body = bom_ ? text.substr(kBom.size()) : text;
-        text = (bom_ ? std::string(kBom) : std::string()) + Utf8ToCodePage(body, CodePage::Ansi1251);
+        text = (bom_ ? std::string(kBom) : std::string()) + TTextEncoder(CodePage::Ansi1251).Encode(body);
     }
     std::string tmp = path + ".tmp" + std::to_string(ProcessId());
     {

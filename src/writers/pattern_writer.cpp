@@ -51,7 +51,8 @@ std::vector<int> VatRatesOf(TIBCQueryEx& qrData) {
     return rates;
 }
 
-TPatternWriter::TPatternWriter(TdmExportTypes* types) : given_(types) {}
+TPatternWriter::TPatternWriter(TdmExportTypes* types, const TTextEncoder& encoder)
+    : given_(types), encoder_(encoder) {}
 
 std::string TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                                    const std::string& outDir, std::string& fileName,

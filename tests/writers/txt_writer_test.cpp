@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/format.h"
-#include "platform/codepage.h"
+#include "infra/text_encoder.h"
 #include "support/temp_dir.h"
 #include "writers/writer_test_db.h"
 
@@ -128,7 +128,7 @@ TEST_F(TxtWriterTest, TwoGroupLevelsCloseInnerThenOuter) {
                            "Док D2 на 3\r\nD2;3\r\nКонец D2\r\nИтого P1: 6,5, макс 3\r\n"
                            "Поставщик P2\r\nДок D3 на 4\r\nD3;4\r\nКонец D3\r\nИтого P2: 4, макс 4\r\n"
                            "Всего\r\n";
-    EXPECT_EQ(Bytes(), Utf8ToCodePage(expected, CodePage::Ansi1251));
+    EXPECT_EQ(Bytes(), TTextEncoder(CodePage::Ansi1251).Encode(expected));
 }
 
 TEST_F(TxtWriterTest, GroupWhoseFooterIsMissingOrEmptyLeavesNoHeader) {
