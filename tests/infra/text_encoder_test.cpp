@@ -7,24 +7,17 @@
 namespace lgx {
 namespace {
 
-struct EncodeCase {
-    const char* utf8;
-    CodePage cp;
-    const char* bytes;
-};
-
-TEST(TextEncoder, EncodesTheCodePagesCharacters) {
-    const EncodeCase cases[] = {
-        {"abc 123", CodePage::Ansi1251, "abc 123"},
-        {"А", CodePage::Ansi1251, "\xC0"},
-        {"А", CodePage::Oem866, "\x80"},
-        {"я", CodePage::Ansi1251, "\xFF"},
-        {"я", CodePage::Oem866, "\xEF"},
-        {"Ёё", CodePage::Ansi1251, "\xA8\xB8"},
-        {"Ёё", CodePage::Oem866, "\xF0\xF1"},
-        {"№", CodePage::Ansi1251, "\xB9"},
-        {"№", CodePage::Oem866, "\xFC"},
-        {"\u00A0", CodePage::Ansi1251, "\xA0"},
+// Text in and out of each code page (the byte of every character is the
+// platform's table, tested there).
+TEST(TextEncoder, EncodesAndDecodesEachCodePage) {
+    struct Case {
+        const char* utf8;
+        CodePage cp;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"Аптека №1 ёЁ", CodePage::Ansi1251, "\xC0\xEF\xF2\xE5\xEA\xE0 \xB9" "1 \xB8\xA8"},
+        {"Аптека №1 ёЁ", CodePage::Oem866, "\x80\xAF\xE2\xA5\xAA\xA0 \xFC" "1 \xF1\xF0"},
         {"Аб 😀", CodePage::Utf8, "Аб 😀"},
     };
     for (const auto& c : cases) {
@@ -32,8 +25,6 @@ TEST(TextEncoder, EncodesTheCodePagesCharacters) {
         EXPECT_EQ(e.Encode(c.utf8), c.bytes) << c.utf8;
         EXPECT_EQ(e.Decode(c.bytes), c.utf8) << c.utf8;
     }
-    EXPECT_EQ(TTextEncoder(CodePage::Oem866).Encode(TTextEncoder(CodePage::Ansi1251).Decode("\xC0\xE1 z")),
-              "\x80\xA1 z");
 }
 
 // What a code page cannot hold, a bad UTF-8 sequence included, meets the
