@@ -244,10 +244,12 @@ private:
     }
 
     std::string TableLine(TIBCQueryEx& q, int64_t type) const {
-        std::string s = csv_.Encode("ТЧ;") + FieldText(csv_, q.FBN("MED_NAME")) + ";" + FieldText(csv_, q.FBN("NDS")) + "%;" +
-                        FieldText(csv_, q.FBN("UNIT_NAME")) + ";" + FieldText(csv_, q.FBN("SQTTY")) + ";";
+        std::string s = csv_.Encode("ТЧ;") + FieldText(csv_, q.FBN("MED_NAME")) + ";" +
+                        FieldText(csv_, q.FBN("NDS")) + "%;" + FieldText(csv_, q.FBN("UNIT_NAME")) + ";" +
+                        FieldText(csv_, q.FBN("SQTTY")) + ";";
         if (type == 1 || type == 11)
-            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";" + FieldText(csv_, q.FBN("NDS")) + ";" + FieldText(csv_, q.FBN("SNDS"), 2);
+            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";" + FieldText(csv_, q.FBN("NDS")) + ";" +
+                 FieldText(csv_, q.FBN("SNDS"), 2);
         else if (type != 13)
             s += FieldText(csv_, q.FBN("PRICE"), 2) + ";";
         return s;

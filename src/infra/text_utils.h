@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.h"  // IsValidUtf8, with the text helpers' users
+#include "platform/utf8.h"  // IsValidUtf8 and the decoder, for the users of these helpers
 
 namespace lgx {
 

@@ -47,6 +47,7 @@ struct MemberCall {
         qrData.Prepare();
         TCustomerExportCall call{params};
         call.qrData = &qrData;
+        call.Encoder = encoder;
         if (!member.GetSQLDocSum().empty()) {
             qrDocSum.SetSQL(Joined(member.GetSQLDocSum()));
             qrDocSum.Prepare();
@@ -61,6 +62,7 @@ struct MemberCall {
         return member.DoExport(call, fileName);
     }
 
+    TTextEncoder encoder;  // the run's, handed to the member
     TDbConnection db;
     TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
     TIBCQueryEx qrData{&db, "qrData"};
