@@ -50,7 +50,12 @@ TTextEncoder::TTextEncoder(CodePage page, TUnencodablePolicy policy)
 template <class Put>
 void TTextEncoder::Walk(std::string_view s, Put&& put) const {
     for (size_t i = 0; i < s.size();) {
-        const Utf8Char c = DecodeUtf8(s, i);
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII is itself in every code page
+            if (!put(s.data() + i, 1)) return;
+            ++i;
+            continue;
+        }
+        const Utf8Char c = DecodeUtf8Sequence(s, i);
         bool held;
         char byte = 0;
         if (bytes_) {
