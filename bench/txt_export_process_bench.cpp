@@ -228,9 +228,9 @@ int Run(const fs::path& dir) {
     fs::copy_file(fs::path(LGX_BINARY_DIR) / "Ledgrix", exe);
     Write(dir / "app/ZrvDB.ini", "[Db]\nPath=" + db.string() + "\nServer=embedded\n");
     Write(dir / "app/Ledgrix.ini",
-          TTextEncoder(CodePage::Ansi1251).Encode("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
-                             "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n",
-                         CodePage::Ansi1251));
+          TTextEncoder(CodePage::Ansi1251)
+              .Encode("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
+                      "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n"));
     const std::vector<std::string> env{"LEDGRIX_COMMON_DATA=" + (dir / "data").string(),
                                        "TMPDIR=" + (dir / "tmp").string()};
     ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);
