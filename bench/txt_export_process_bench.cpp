@@ -38,6 +38,7 @@
 #include "infra/db/transaction.h"
 #include "infra/format.h"
 #include "pattern/export_types.h"
+#include "infra/text_encoder.h"
 #include "platform/codepage.h"
 #include "selection/export_selection.h"
 #include "support/bare_fetch.h"
@@ -213,14 +214,14 @@ int Run(const fs::path& dir) {
     const std::string pattern = PatternXml(deps);
     // The pattern is stored under its file's name.
     const fs::path patternFile = dir / (std::string(kPatternName) + ".xml");
-    Write(patternFile, Utf8ToCodePage(pattern, CodePage::Ansi1251));
+    Write(patternFile, TTextEncoder(CodePage::Ansi1251).Encode(pattern));
     const fs::path exe = dir / "app/Ledgrix";
     fs::copy_file(fs::path(LGX_BINARY_DIR) / "Ledgrix", exe);
     Write(dir / "app/ZrvDB.ini", "[Db]\nPath=" + db.string() + "\nServer=embedded\n");
     Write(dir / "app/Ledgrix.ini",
-          Utf8ToCodePage("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
-                             "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n",
-                         CodePage::Ansi1251));
+          TTextEncoder(CodePage::Ansi1251)
+              .Encode("[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\nOUTDIR=" + (dir / "out").string() +
+                      "/\nPATTERN=" + kPatternName + "\nTYPE_ID=3\nTYPE_V1=01.03.2024\nTYPE_V2=31.03.2024\n"));
     const std::vector<std::string> env{"LEDGRIX_COMMON_DATA=" + (dir / "data").string(),
                                        "TMPDIR=" + (dir / "tmp").string()};
     ChildRun load = Spawn(dir, exe, {"-L", (patternFile).string()}, env);

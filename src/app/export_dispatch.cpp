@@ -105,6 +105,7 @@ void TdmExportPattern::DoExportDoc() {
             std::unique_ptr<TCustomerExporter> exporter = info->Create();
             try {
                 TCustomerExportCall call{FParams};
+                call.Encoder = FEncoder;
                 call.FreeVars.insert(dmExportTypes->FreeVars.begin(), dmExportTypes->FreeVars.end());
                 if (info->UsesPharmacyCodes) {
                     call.AptId = static_cast<int32_t>(StrToInt(FParamNode.NodeByNameEx("КодАптеки").Value()));

@@ -20,6 +20,7 @@
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
+#include "infra/text_encoder.h"
 #include "pattern/pattern_document.h"
 #include "pattern/pattern_manager.h"
 #include "pattern/xml_node.h"
@@ -52,6 +53,10 @@ public:
     // The run's outcome: the export's class, files and failed step, with the
     // text the status entry records as its message.
     ExportOutcome FOutcome;
+    // The run's text encoder: every writer and customer exporter takes it
+    // over with its file's code page, so its policy for characters a file
+    // cannot hold is the run's one.
+    TTextEncoder FEncoder;
 
     TPatternManager PatternManager;
     // Operations query, department list and parameters, FDeps, FMultyQuery.

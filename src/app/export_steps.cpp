@@ -37,9 +37,12 @@ void TdmExportPattern::ControlDic() {
 
 ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
     switch (Frmt) {
-        case kFrmtDBF: return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
-        case kFrmtXLS: return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
-        default: return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
+        case kFrmtDBF:
+            return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+        case kFrmtXLS:
+            return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+        default:
+            return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
     }
 }
 

@@ -311,13 +311,14 @@ TColumnLayout LayoutOf(TIBCQueryEx& q) {
     return l;
 }
 
-void AddText(pugi::xml_node parent, const std::string& element, const std::string& text) {
+// An element with its text, through the run's encoder (the file is UTF-8).
+void AddText(const TTextEncoder& xml, pugi::xml_node parent, const std::string& element, const std::string& text) {
     pugi::xml_node e = parent.append_child(element.c_str());
-    if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(text.c_str());
+    if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(xml.Encode(text).c_str());
 }
 
-void AddColumns(pugi::xml_node parent, TIBCQueryEx& q, const std::vector<TOutColumn>& cols) {
-    for (const TOutColumn& c : cols) AddText(parent, c.element, q.Fields(c.index).AsString());
+void AddColumns(const TTextEncoder& xml, pugi::xml_node parent, TIBCQueryEx& q, const std::vector<TOutColumn>& cols) {
+    for (const TOutColumn& c : cols) AddText(xml, parent, c.element, q.Fields(c.index).AsString());
 }
 
 // "2024-03-02..." read as the date of its first ten characters.
@@ -350,6 +351,7 @@ protected:
             return;
         }
         const TColumnLayout cols = LayoutOf(q);
+        xml_ = FEncoder.WithPage(CodePage::Utf8);
         const std::string path = NormalDir(FParams.OutPath) + OutFileName();
         TXmlStreamFile file;
         file.Open(path, kRootStart);
@@ -366,14 +368,14 @@ protected:
                 doc.reset();
                 current = doc.append_child("ДокументЗагрузки");
                 currentKey = key;
-                AddColumns(current, q, cols.header);
+                AddColumns(xml_, current, q, cols.header);
                 AddSums(current, q, cols);
             }
             pugi::xml_node line = current.append_child("СтрокаДокумента");
             pugi::xml_node goods = line.append_child("Номенклатура");
-            AddColumns(goods, q, cols.goods);
-            AddColumns(goods.append_child("ЕдиницаИзмерения"), q, cols.unit);
-            AddColumns(line, q, cols.line);
+            AddColumns(xml_, goods, q, cols.goods);
+            AddColumns(xml_, goods.append_child("ЕдиницаИзмерения"), q, cols.unit);
+            AddColumns(xml_, line, q, cols.line);
             ++count;
             Progress(total, count);
         }
@@ -395,7 +397,7 @@ private:
 
     void AddSums(pugi::xml_node doc, TIBCQueryEx& q, const TColumnLayout& c) {
         if (q.Fields(c.dType).AsInteger() != 2) {
-            AddColumns(doc, q, c.sums);
+            AddColumns(xml_, doc, q, c.sums);
             return;
         }
         TIBCQueryEx& s = DocSumQuery();
@@ -406,10 +408,12 @@ private:
         s.Open();
         for (const TOutColumn& col : c.sums) {
             const char* source = col.index == c.docSum ? "RSUM" : col.index == c.docNdsSum ? "NDSSUM" : nullptr;
-            AddText(doc, col.element, source && !s.Eof() ? s.FieldByName(source).AsString() : std::string());
+            AddText(xml_, doc, col.element, source && !s.Eof() ? s.FieldByName(source).AsString() : std::string());
         }
         s.Close();
     }
+
+    TTextEncoder xml_{CodePage::Utf8};  // the run's encoder for the file's texts
 };
 
 }  // namespace

@@ -163,6 +163,8 @@ private:
     std::string SaleDocFilter() const;
     std::string FileNameOf(TIBCQueryEx& q) const;
     void Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields);
+
+    TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
 };
 
 const std::string* TdmBuhRadvik::Setting(const std::string& name) const {
@@ -223,7 +225,7 @@ void TdmBuhRadvik::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vect
         }
         switch (f.DataType()) {
             case TFieldType::ftString:
-            case TFieldType::ftMemo: sheet.SetText(i, f.AsString()); break;
+            case TFieldType::ftMemo: sheet.SetText(i, cells_.Encode(f.AsString())); break;
             case TFieldType::ftFloat: sheet.SetNumber(i, f.AsFloat()); break;
             case TFieldType::ftFMTBcd: sheet.SetNumber(i, DecimalToDouble(f.AsDecimal())); break;
             case TFieldType::ftSmallint:
@@ -282,6 +284,7 @@ void TdmBuhRadvik::DoExportInt() {
     }
 
     q.First();
+    cells_ = FEncoder.WithPage(CodePage::Utf8);
     const std::string name = FileNameOf(q);
     const std::string path = FreshTempFile(name);
     const int64_t total = static_cast<int64_t>(q.RecordCount());

@@ -187,7 +187,7 @@ protected:
         docCopier_.Reset();
 
         q.Open();
-        DefineDbfTable(table, TableDef(), path);
+        DefineDbfTable(table, TableDef(), path, FEncoder);
         table.SetWriteBuffer(kWriteBuffer);
         table.Create();
         TField& docId = q.FieldByName("DOC_ID");

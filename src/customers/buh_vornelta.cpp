@@ -207,7 +207,7 @@ protected:
                 const std::string pref = q.FBN("PREF").AsString();
                 const std::string name = pref + "_" + stamp + "_" +
                                          (pref == "РТ" ? key : q.FBN("SDOC_DATE").AsString() + "_" + key) + ".dbf";
-                DefineDbfTable(table, VorneltaTable(), folder.FreshFile(name));
+                DefineDbfTable(table, VorneltaTable(), folder.FreshFile(name), FEncoder);
                 table.Create();
                 written.push_back({name, 0});
                 copier.Reset();

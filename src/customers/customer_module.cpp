@@ -41,6 +41,7 @@ ExportOutcome TCustomerModule::DoExport(const TCustomerExportCall& Call) {
     FqrItem = Call.qrItem;
     FOnProgress = Call.OnProgress;
     FOutcome = ExportOutcome();
+    FEncoder = Call.Encoder;
     try {
         DoExportInt();
     } catch (const std::exception& e) {

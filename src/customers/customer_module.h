@@ -85,6 +85,9 @@ protected:
     int32_t FSysId = 0;
     std::map<std::string, std::string> FFreeVars;  // the pattern's free settings
     ExportOutcome FOutcome;  // the run's result, returned by DoExport
+    // The run's text encoder (TCustomerExportCall::Encoder); every file of
+    // the member takes it over with its code page.
+    TTextEncoder FEncoder;
 
 private:
     TIBCQueryEx* Fqr = nullptr;

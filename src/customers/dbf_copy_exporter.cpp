@@ -29,7 +29,7 @@ void TDbfCopyExporter::DoExportInt() {
     copier_.Reset();
 
     q.Open();
-    DefineDbfTable(table, TableDef(), path);
+    DefineDbfTable(table, TableDef(), path, FEncoder);
     table.SetWriteBuffer(kWriteBuffer);
     table.Create();
 

@@ -57,7 +57,7 @@ void TDbfFolderExporter::DoExportInt() {
             const TKeyTable t = TableFor(key, keyText);
             const std::string path = dir + t.FileName;
             if (FileExists(path)) DeleteFileExcept(path);
-            DefineDbfTable(table, *t.Def, path);
+            DefineDbfTable(table, *t.Def, path, FEncoder);
             table.SetWriteBuffer(kWriteBuffer);
             table.Create();
             copier_.Reset();

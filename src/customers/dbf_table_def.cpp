@@ -71,12 +71,12 @@ TDbfTableDef DbfTableDef(TDbfVersion version, bool oem, std::string_view layout)
     return TDbfTableDef{version, oem, ParseDbfFields(layout)};
 }
 
-void DefineDbfTable(TDbfTable& table, const TDbfTableDef& def, const std::string& path) {
+void DefineDbfTable(TDbfTable& table, const TDbfTableDef& def, const std::string& path, const TTextEncoder& encoder) {
     table.Close();
     table.ClearFields();
     table.SetFileName(path);
     table.SetVersion(def.Version);
-    table.SetOem(def.Oem);
+    table.SetEncoder(encoder, def.Oem);
     for (const TDbfFieldDef& f : def.Fields) table.AddField(f);
 }
 

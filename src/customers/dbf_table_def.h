@@ -27,7 +27,8 @@ struct TNamedDbfTable {
 std::vector<TDbfFieldDef> ParseDbfFields(std::string_view layout);
 TDbfTableDef DbfTableDef(TDbfVersion version, bool oem, std::string_view layout);
 
-// Sets the definition and the file of a closed table.
-void DefineDbfTable(TDbfTable& table, const TDbfTableDef& def, const std::string& path);
+// Sets the definition and the file of a closed table; its text goes through
+// the run's encoder in the definition's code page.
+void DefineDbfTable(TDbfTable& table, const TDbfTableDef& def, const std::string& path, const TTextEncoder& encoder);
 
 }  // namespace lgx

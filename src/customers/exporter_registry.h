@@ -18,6 +18,7 @@
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
 #include "infra/export_outcome.h"
+#include "infra/text_encoder.h"
 
 namespace lgx {
 
@@ -33,6 +34,9 @@ struct TCustomerExportCall {
     // The pattern's free settings ("Прочие": element + "_" + attribute), a copy.
     std::map<std::string, std::string> FreeVars{};
     TExportProgressEvent OnProgress{};
+    // The run's text encoder; the exporter takes it over with the code page
+    // of each file it writes.
+    TTextEncoder Encoder{};
 };
 
 class TCustomerExporter {

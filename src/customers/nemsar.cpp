@@ -8,7 +8,8 @@
 // the mixed document's line carries the document's non-cash and cash sums.
 // A text value never holds the separator: a ";" in it is written as a blank.
 // A text Windows-1251 cannot hold stops the export, naming the text, rather
-// than being written with characters lost.
+// than being written with characters lost: the run's encoder with the policy
+// Stop, every value encoded on its own so that the message names it.
 #include <string>
 
 #include "customers/customer_module.h"
@@ -17,7 +18,6 @@
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "pattern/expr/value_format.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/replacing_file.h"
 
@@ -132,15 +132,10 @@ from (
 ) R
 order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE)SQL";
 
-// Raises, naming the text, when Windows-1251 lacks one of its characters.
-void CheckAnsi(const std::string& text) {
-    if (CodePageToUtf8(Utf8ToCodePage(text, CodePage::Ansi1251), CodePage::Ansi1251) != text)
-        throw ELgxError("Текст не представим в кодировке Windows-1251 : " + text);
-}
-
-// A column's text in a line: decimals with "." and `decimals` places (0: the
-// column's own scale), any other value as its text with ";" as a blank.
-std::string FieldText(TField& f, int decimals = 0) {
+// A column's text in a line, in the file's code page: decimals with "." and
+// `decimals` places (0: the column's own scale), any other value as its text
+// with ";" as a blank.
+std::string FieldText(const TTextEncoder& csv, TField& f, int decimals = 0) {
     FieldForText t;
     switch (f.DataType()) {
         case TFieldType::ftFMTBcd:
@@ -152,23 +147,21 @@ std::string FieldText(TField& f, int decimals = 0) {
         case TFieldType::ftMemo: {
             t.kind = FieldForText::Kind::Text;
             t.text = f.AsString();
-            std::string text = FieldValueToStr(&t, ";", std::nullopt, '.', decimals);
-            CheckAnsi(text);
-            return text;
+            break;
         }
         default: t.text = f.AsString(); break;
     }
-    return FieldValueToStr(&t, ";", std::nullopt, '.', decimals);
+    return csv.Encode(FieldValueToStr(&t, ";", std::nullopt, '.', decimals));
 }
 
-// The file's lines, written as they are made.
+// The file's lines, in its code page, written as they are made.
 class TAnsiLines {
 public:
     explicit TAnsiLines(const std::string& path) : path_(path) {
         if (!file_.Open(path)) Fail();
     }
     void Add(const std::string& line) {
-        buf_ += Utf8ToCodePage(line, CodePage::Ansi1251);  // text values are checked as they are read
+        buf_ += line;
         buf_ += "\r\n";
         if (buf_.size() >= kFlushBytes) Flush();
     }
@@ -204,6 +197,7 @@ protected:
             NothingToExport();
             return;
         }
+        csv_ = FEncoder.WithPage(CodePage::Ansi1251).WithPolicy(TUnencodablePolicy::Stop);
         const std::string name = RunText("yymmdd") + ".csv";
         const std::string path = FreshTempFile(name);
         TAnsiLines lines(path);
@@ -233,30 +227,34 @@ private:
         return type == 1 || type == 11 || type == 13 || type == 97 || type == 98 || type == 99;
     }
 
-    static std::string DocumentLine(TIBCQueryEx& q, int64_t type) {
+    std::string DocumentLine(TIBCQueryEx& q, int64_t type) const {
         TField& date = q.FBN("DOCDATE");
-        std::string s = "ДК;" + FieldText(q.FBN("SDOCTYPE")) + ";" +
+        std::string s = csv_.Encode("ДК;") + FieldText(csv_, q.FBN("SDOCTYPE")) + ";" +
                         (date.IsNull() ? std::string() : FormatDateTime("dd.mm.yyyy", date.AsDateTime())) + ";" +
-                        FieldText(q.FBN("DEP_NAME")) + ";";
+                        FieldText(csv_, q.FBN("DEP_NAME")) + ";";
         if (type == 1 || type == 11)
-            s += FieldText(q.FBN("CONTR_NAME")) + ";" + FieldText(q.FBN("CONTR_INN")) + ";" +
-                 FieldText(q.FBN("DOC_NUM")) + ";";
+            s += FieldText(csv_, q.FBN("CONTR_NAME")) + ";" + FieldText(csv_, q.FBN("CONTR_INN")) + ";" +
+                 FieldText(csv_, q.FBN("DOC_NUM")) + ";";
         else if (type == 13)
-            s += FieldText(q.FBN("CONTR_NAME")) + ";" + FieldText(q.FBN("DOC_NUM")) + ";";
+            s += FieldText(csv_, q.FBN("CONTR_NAME")) + ";" + FieldText(csv_, q.FBN("DOC_NUM")) + ";";
         else if (type == 97)
-            s += FieldText(q.FBN("BNALSUM")) + ";" + FieldText(q.FBN("NALSUM"));
+            s += FieldText(csv_, q.FBN("BNALSUM")) + ";" + FieldText(csv_, q.FBN("NALSUM"));
         return s;
     }
 
-    static std::string TableLine(TIBCQueryEx& q, int64_t type) {
-        std::string s = "ТЧ;" + FieldText(q.FBN("MED_NAME")) + ";" + FieldText(q.FBN("NDS")) + "%;" +
-                        FieldText(q.FBN("UNIT_NAME")) + ";" + FieldText(q.FBN("SQTTY")) + ";";
+    std::string TableLine(TIBCQueryEx& q, int64_t type) const {
+        std::string s = csv_.Encode("ТЧ;") + FieldText(csv_, q.FBN("MED_NAME")) + ";" +
+                        FieldText(csv_, q.FBN("NDS")) + "%;" + FieldText(csv_, q.FBN("UNIT_NAME")) + ";" +
+                        FieldText(csv_, q.FBN("SQTTY")) + ";";
         if (type == 1 || type == 11)
-            s += FieldText(q.FBN("PRICE"), 2) + ";" + FieldText(q.FBN("NDS")) + ";" + FieldText(q.FBN("SNDS"), 2);
+            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";" + FieldText(csv_, q.FBN("NDS")) + ";" +
+                 FieldText(csv_, q.FBN("SNDS"), 2);
         else if (type != 13)
-            s += FieldText(q.FBN("PRICE"), 2) + ";";
+            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";";
         return s;
     }
+
+    TTextEncoder csv_;  // the file's: Windows-1251, a text it cannot hold stops the export
 };
 
 }  // namespace

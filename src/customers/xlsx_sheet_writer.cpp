@@ -9,6 +9,7 @@
 #include "writers/xls/excel_date.h"
 #include "writers/xls/sheet_limits.h"
 #include "writers/xls/sheet_name.h"
+#include "writers/xls/utf16_text.h"
 #include "writers/xls/xls_error.h"
 
 namespace lgx {
@@ -26,16 +27,6 @@ lxw_format* NewFormat(lxw_workbook* book, uint8_t border, const std::string& num
     format_set_border(f, border);
     if (numberFormat != "General") format_set_num_format(f, numberFormat.c_str());
     return f;
-}
-
-// UTF-16 code units of a UTF-8 text: the measure of Excel's cell limit.
-size_t Utf16Units(std::string_view s) {
-    size_t units = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80) ++units;  // one per character start
-        if ((c & 0xF8) == 0xF0) ++units;  // four-byte characters take a surrogate pair
-    }
-    return units;
 }
 
 // Characters XML 1.0 does not allow; the file stores them in Excel's own
@@ -168,7 +159,7 @@ void TXlsxSheetWriter::SetText(size_t col, const std::string& text) {
     Mark(col);
     if (!IsValidUtf8(text))
         throw ESheetError("Текст ячейки " + xls::CellReference(Row(), c) + " не в кодировке UTF-8");
-    if (Utf16Units(text) > xls::kMaxCellTextLength)
+    if (xls::MeasureUtf16(text).units > xls::kMaxCellTextLength)
         throw ESheetError("Текст ячейки " + xls::CellReference(Row(), c) + " длиннее " +
                           std::to_string(xls::kMaxCellTextLength) + " символов");
     const double w = xls::TextWidth(text);

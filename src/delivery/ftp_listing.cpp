@@ -5,6 +5,7 @@
 
 #include "infra/text_utils.h"
 #include "platform/file_time.h"
+#include "platform/utf8.h"
 
 namespace lgx {
 
@@ -162,13 +163,6 @@ std::optional<TFtpListEntry> ParseDosLine(std::string_view line) {
     return e;
 }
 
-// Decodes one UTF-8 sequence length at s[i] (1 for bytes that do not start one).
-size_t Utf8Len(std::string_view s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    return i + n <= s.size() ? n : 1;
-}
-
 bool Match(std::string_view s, std::string_view m) {
     // Iterative wildcard match with back-tracking to the last "*".
     size_t si = 0, mi = 0, starM = std::string_view::npos, starS = 0;
@@ -177,14 +171,14 @@ bool Match(std::string_view s, std::string_view m) {
             starM = mi++;
             starS = si;
         } else if (mi < m.size() && m[mi] == '?') {
-            si += Utf8Len(s, si);
+            si += DecodeUtf8(s, si).length;  // "?" is one character
             ++mi;
         } else if (mi < m.size() && m[mi] == s[si]) {
             ++si;
             ++mi;
         } else if (starM != std::string_view::npos) {
             mi = starM + 1;
-            starS += Utf8Len(s, starS);
+            starS += DecodeUtf8(s, starS).length;
             si = starS;
         } else {
             return false;

@@ -14,6 +14,7 @@
 //   '...' "..."  literal text; any other character is copied
 // Formats nested through ddddd, c, t and the like are expanded one level deep.
 #include "infra/format.h"
+#include "platform/utf8.h"
 
 namespace lgx {
 
@@ -52,13 +53,14 @@ public:
         bool use12Hour = false;
         size_t i = 0;
         while (i < f.size()) {
-            char starter = f[i++];
-            if (static_cast<unsigned char>(starter) >= 0x80) {
-                // a multi-byte character is always literal
-                out_ += starter;
-                while (i < f.size() && (static_cast<unsigned char>(f[i]) & 0xC0) == 0x80) out_ += f[i++];
+            if (static_cast<unsigned char>(f[i]) >= 0x80) {
+                // a multi-byte character (or a bad sequence) is always literal
+                const size_t n = DecodeUtf8(f, i).length;
+                out_.append(f.substr(i, n));
+                i += n;
                 continue;
             }
+            char starter = f[i++];
             char token = starter >= 'a' && starter <= 'z' ? static_cast<char>(starter - 32) : starter;
             if (token >= 'A' && token <= 'Z') {
                 if (token == 'M' && lastToken == 'H') token = 'N';

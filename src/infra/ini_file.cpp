@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "infra/errors.h"
+#include "infra/text_encoder.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/fs_path.h"
@@ -202,7 +203,7 @@ void IniFile::SaveAs(const std::string& path) const {
     std::string text = Text();
     if (ansi_) {
         std::string body = bom_ ? text.substr(kBom.size()) : text;
-        text = (bom_ ? std::string(kBom) : std::string()) + Utf8ToCodePage(body, CodePage::Ansi1251);
+        text = (bom_ ? std::string(kBom) : std::string()) + TTextEncoder(CodePage::Ansi1251).Encode(body);
     }
     // The run's status lives in this file: a reader sees the old text or the
     // new one, never half of it, and a failure leaves no temporary behind.

@@ -21,26 +21,24 @@ char32_t ToLower(char32_t c) {
     return c;
 }
 
-// Converts two-byte sequences (where all Cyrillic letters live) and ASCII; any
-// other byte is copied as it is.
+// Maps every character; a character the map leaves alone, and a bad
+// sequence, keeps its bytes.
 template <class Map>
 std::string MapCase(std::string_view s, Map map) {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {  // the common case, one byte to one byte
             out += static_cast<char>(map(b));
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < s.size() &&
-                   (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-            char32_t c = ((b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-            c = map(c);
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
             ++i;
-        } else {
-            out += static_cast<char>(b);
+            continue;
         }
+        const Utf8Char c = DecodeUtf8Sequence(s, i);
+        const char32_t m = c.bad ? c.code : map(c.code);
+        if (m == c.code) out.append(s.substr(i, c.length));
+        else AppendUtf8(out, m);
+        i += c.length;
     }
     return out;
 }
@@ -70,20 +68,6 @@ bool SameText(std::string_view a, std::string_view b) {
 
 int CompareText(std::string_view a, std::string_view b) {
     return AnsiUpperCase(a).compare(AnsiUpperCase(b));
-}
-
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0 || (n == 1 && b < 0xC2)) return false;
-        if (i + n >= s.size()) return false;
-        for (int k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 }  // namespace lgx

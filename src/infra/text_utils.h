@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"  // IsValidUtf8 and the decoder, for the users of these helpers
+
 namespace lgx {
 
 // S without leading and trailing blanks and control characters (codes up to 32).
@@ -19,8 +21,5 @@ std::string AnsiLowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 // Ordering ignoring letter case (negative, zero, positive).
 int CompareText(std::string_view a, std::string_view b);
-
-// Whether S is valid UTF-8.
-bool IsValidUtf8(std::string_view s);
 
 }  // namespace lgx

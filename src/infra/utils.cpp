@@ -5,7 +5,7 @@
 
 #include "infra/errors.h"
 #include "infra/text_utils.h"
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/version_stamp.h"
@@ -108,24 +108,6 @@ int FindCmdLineSwitchN(std::string_view sw) { return FindCmdLineSwitchN(sw, Proc
 
 // --- strings ---
 
-size_t Utf8CharLength(std::string_view s, size_t i) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + n > s.size()) return 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
-
-char32_t Utf8CodePoint(std::string_view ch) {
-    if (ch.empty()) return 0;
-    unsigned char b = static_cast<unsigned char>(ch[0]);
-    if (ch.size() == 1) return b;
-    char32_t c = b & (0xFF >> (ch.size() + 1));
-    for (size_t k = 1; k < ch.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
-    return c;
-}
-
 std::string Utf8Encode(char32_t c) {
     std::string s;
     AppendUtf8(s, c);
@@ -133,10 +115,8 @@ std::string Utf8Encode(char32_t c) {
 }
 
 namespace {
-bool InSet(std::string_view ch, const TCharSet& set) {
-    char32_t c = Utf8CodePoint(ch);
-    return c < 256 && set.test(c);
-}
+// A bad sequence is in no set.
+bool InSet(const Utf8Char& c, const TCharSet& set) { return !c.bad && c.code < 256 && set.test(c.code); }
 }  // namespace
 
 TCharSet MakeCharSet(std::string_view asciiChars) {
@@ -155,30 +135,24 @@ std::string ReplaceChars(std::string_view s, const TCharSet& chars, char32_t new
     std::string out;
     out.reserve(s.size());
     std::string repl = Utf8Encode(newChar);
-    for (size_t i = 0; i < s.size();) {
-        size_t n = Utf8CharLength(s, i);
-        std::string_view ch = s.substr(i, n);
-        out += InSet(ch, chars) ? std::string_view(repl) : ch;
-        i += n;
-    }
+    ForEachUtf8(s, [&](const Utf8Char& c, size_t i) {
+        out += InSet(c, chars) ? std::string_view(repl) : s.substr(i, c.length);
+    });
     return out;
 }
 
 std::string DeleteChars(std::string_view s, const TCharSet& chars) {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        size_t n = Utf8CharLength(s, i);
-        std::string_view ch = s.substr(i, n);
-        if (!InSet(ch, chars)) out += ch;
-        i += n;
-    }
+    ForEachUtf8(s, [&](const Utf8Char& c, size_t i) {
+        if (!InSet(c, chars)) out += s.substr(i, c.length);
+    });
     return out;
 }
 
 bool ValidChars(std::string_view s, std::string_view allowed) {
     for (size_t i = 0; i < s.size();) {
-        size_t n = Utf8CharLength(s, i);
+        const size_t n = DecodeUtf8(s, i).length;
         if (allowed.find(s.substr(i, n)) == std::string_view::npos) return false;
         i += n;
     }

@@ -5,7 +5,8 @@
 // Character sets hold 8-bit codes (0..255). Text is UTF-8 and the string helpers
 // work on its characters (code points): a character is a member when its code
 // point is below 256 and that bit is set, so Cyrillic letters are never members
-// and multi-byte characters are never split.
+// and multi-byte characters are never split. A bad UTF-8 sequence is one
+// character (platform/utf8.h) and a member of no set.
 #pragma once
 
 #include <bitset>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace lgx {
 
@@ -68,10 +70,7 @@ std::string AddComma(std::string_view s, std::string_view sep);
 // The first non-empty text, empty when all are empty.
 std::string CoalesceStr(std::initializer_list<std::string_view> values);
 
-// UTF-8 helpers used by the above.
-// Length in bytes of the UTF-8 character starting at s[i] (1 for broken bytes).
-size_t Utf8CharLength(std::string_view s, size_t i);
-char32_t Utf8CodePoint(std::string_view ch);
+// The UTF-8 bytes of one character (decoding is platform/utf8.h).
 std::string Utf8Encode(char32_t c);
 
 }  // namespace lgx

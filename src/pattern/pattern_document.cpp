@@ -21,7 +21,7 @@ std::pair<size_t, size_t> LineAndColumn(std::string_view text, size_t offset) {
             lineStart = i + 1;
         }
     size_t col = 1;
-    for (size_t i = lineStart; i < offset; i += Utf8CharLength(text, i)) ++col;
+    for (size_t i = lineStart; i < offset; i += DecodeUtf8(text, i).length) ++col;
     return {line, col};
 }
 

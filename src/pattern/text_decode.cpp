@@ -61,15 +61,10 @@ std::string DecodeUnicodeText(std::string_view bytes, TTextBom bom) {
     std::string_view body = bytes.substr(skip);
     if (bom == TTextBom::Utf16LE || bom == TTextBom::Utf16BE)
         return DecodeUtf16(body, bom == TTextBom::Utf16LE, skip);
-    if (!IsValidUtf8(body)) {
-        // Find the first bad character for the message.
-        size_t i = 0;
-        while (i < body.size()) {
-            size_t n = Utf8CharLength(body, i);
-            if (!IsValidUtf8(body.substr(i, n))) break;
-            i += n;
-        }
-        Malformed("UTF-8", skip + i);
+    for (size_t i = 0; i < body.size();) {
+        const Utf8Char c = DecodeUtf8(body, i);
+        if (c.bad) Malformed("UTF-8", skip + i);  // the first bad character, for the message
+        i += c.length;
     }
     return std::string(body);
 }

@@ -25,12 +25,12 @@ void CollectR(TXmlNode node, std::vector<TXmlNode>& out) {
 
 }  // namespace
 
-TBuhDbfWriter::TBuhDbfWriter(TdmExportTypes* types) : TPatternWriter(types) {}
+TBuhDbfWriter::TBuhDbfWriter(TdmExportTypes* types, const TTextEncoder& encoder) : TPatternWriter(types, encoder) {}
 
 ExportOutcome ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress) {
-    TBuhDbfWriter writer;
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+    TBuhDbfWriter writer(nullptr, encoder);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -89,7 +89,7 @@ void TBuhDbfWriter::CreateTable(TXmlNode params) {
     table_.ClearFields();
     table_.SetFileName(path);
     table_.SetVersion(DbfVersionFromLevel(level));
-    table_.SetOem(language != 201);
+    table_.SetEncoder(Encoder(), language != 201);
     table_.SetWriteBuffer(kWriteBuffer);
     table_.SetReplaceOnCommit(true);
 

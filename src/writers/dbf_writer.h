@@ -29,7 +29,7 @@ namespace lgx {
 class TBuhDbfWriter final : public TPatternWriter {
 public:
     // types: the export module; null means the process's dmExportTypes.
-    explicit TBuhDbfWriter(TdmExportTypes* types = nullptr);
+    explicit TBuhDbfWriter(TdmExportTypes* types = nullptr, const TTextEncoder& encoder = TTextEncoder());
 
 protected:
     void Write() override;
@@ -64,6 +64,7 @@ private:
 // The DBF writer's entry (see pattern_writer.h for the arguments and result).
 ExportOutcome ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress = {});
+                          const TExportProgressEvent& onProgress = {},
+                          const TTextEncoder& encoder = TTextEncoder());
 
 }  // namespace lgx

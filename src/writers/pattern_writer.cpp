@@ -51,7 +51,8 @@ std::vector<int> VatRatesOf(TIBCQueryEx& qrData) {
     return rates;
 }
 
-TPatternWriter::TPatternWriter(TdmExportTypes* types) : given_(types) {}
+TPatternWriter::TPatternWriter(TdmExportTypes* types, const TTextEncoder& encoder)
+    : given_(types), encoder_(encoder) {}
 
 ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                                      const std::string& outDir, const std::string& fileName,

@@ -23,7 +23,11 @@
 //  - it never raises: every failure comes back as the outcome;
 //  - the process format settings are restored on every exit;
 //  - the expressions are evaluated by the export module TdmExportTypes (the
-//    process's dmExportTypes unless another one is given).
+//    process's dmExportTypes unless another one is given);
+//  - text reaches the file through the run's encoder (infra/text_encoder.h,
+//    the entries' last argument), taken over with the file's code page, so
+//    the encoder's policy decides what becomes of a character the file
+//    cannot hold.
 //
 // A writer derives from TPatternWriter and implements Write(); the base owns
 // the entry (settings guard, exceptions to failed outcomes), the file-name rule
@@ -43,6 +47,7 @@
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
 #include "infra/export_outcome.h"
+#include "infra/text_encoder.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_document.h"
 #include "pattern/xml_node.h"
@@ -88,7 +93,8 @@ public:
 
 protected:
     // types: the export module; null means the process's dmExportTypes.
-    explicit TPatternWriter(TdmExportTypes* types);
+    // encoder: the run's; the writer takes it over with its file's code page.
+    TPatternWriter(TdmExportTypes* types, const TTextEncoder& encoder);
 
     // The writer's work for one call; raises on failure.
     virtual void Write() = 0;
@@ -117,6 +123,7 @@ protected:
     std::string RecordContext();
 
     TdmExportTypes& Types() { return *types_; }
+    const TTextEncoder& Encoder() const { return encoder_; }
     TXmlNode Root() const { return root_; }
     TIBCQueryEx& Data() { return *qrData_; }
     int RecCount() const { return recCount_; }
@@ -133,6 +140,7 @@ private:
     const TObjectEntry& ObjectFor(const std::string& objId);
 
     TdmExportTypes* given_;           // as constructed; null: dmExportTypes
+    TTextEncoder encoder_;
     TdmExportTypes* types_ = nullptr;  // the module of the current call
     TXmlNode root_;
     TIBCQueryEx* qrData_ = nullptr;

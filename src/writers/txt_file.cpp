@@ -1,8 +1,7 @@
 // Writing the TXT writer's lines: UTF-8 with a byte-order mark or
-// Windows-1251, CR LF after every line, through a temporary file that replaces
+// Windows-1251 (through the run's encoder), CR LF after every line, through a temporary file that replaces
 // the target only when everything was written.
 #include "infra/errors.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/replacing_file.h"
 #include "writers/txt_writer.h"
@@ -22,16 +21,14 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
     if (!file.Open(path)) fail();
 
     const bool utf8 = encoding == "UTF-8";
+    const TTextEncoder text = Encoder().WithPage(utf8 ? CodePage::Utf8 : CodePage::Ansi1251);
     std::string buf;
     buf.reserve(kFlushBytes + 4096);
     if (utf8) buf.append("\xEF\xBB\xBF");
     bool ok = true;
     lines_.ForEach([&](std::string_view line) {
         if (!ok) return;
-        if (utf8)
-            buf.append(line);
-        else
-            buf.append(Utf8ToCodePage(line, CodePage::Ansi1251));
+        text.Append(buf, line);
         buf.append("\r\n");
         if (buf.size() >= kFlushBytes) {
             ok = file.Write(buf.data(), buf.size());

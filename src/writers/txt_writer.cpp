@@ -9,12 +9,12 @@
 
 namespace lgx {
 
-TBuhTxtWriter::TBuhTxtWriter(TdmExportTypes* types) : TPatternWriter(types) {}
+TBuhTxtWriter::TBuhTxtWriter(TdmExportTypes* types, const TTextEncoder& encoder) : TPatternWriter(types, encoder) {}
 
 ExportOutcome ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress) {
-    TBuhTxtWriter writer;
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+    TBuhTxtWriter writer(nullptr, encoder);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -68,7 +68,7 @@ void TBuhTxtWriter::WriteHeader(TXmlNode params) {
 void TBuhTxtWriter::ReadSettings(TXmlNode params) {
     if (TXmlNode sep = params.NodeByName("РазделительДробнойЧасти")) {
         std::string s = sep.Value();
-        if (!s.empty()) FormatSettings().DecimalSeparator = s.substr(0, Utf8CharLength(s, 0));
+        if (!s.empty()) FormatSettings().DecimalSeparator = s.substr(0, DecodeUtf8(s, 0).length);
     }
     Types().BoolStr = {"0", "1"};
     if (TXmlNode yesNo = params.NodeByName("ЗначениеЛогическихПолей")) {

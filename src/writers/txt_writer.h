@@ -30,7 +30,7 @@ namespace lgx {
 class TBuhTxtWriter final : public TPatternWriter {
 public:
     // types: the export module; null means the process's dmExportTypes.
-    explicit TBuhTxtWriter(TdmExportTypes* types = nullptr);
+    explicit TBuhTxtWriter(TdmExportTypes* types = nullptr, const TTextEncoder& encoder = TTextEncoder());
 
 protected:
     void Write() override;
@@ -68,6 +68,7 @@ private:
 // The TXT writer's entry (see pattern_writer.h for the arguments and result).
 ExportOutcome ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress = {});
+                          const TExportProgressEvent& onProgress = {},
+                          const TTextEncoder& encoder = TTextEncoder());
 
 }  // namespace lgx

@@ -8,12 +8,12 @@
 
 namespace lgx {
 
-TBuhXlsWriter::TBuhXlsWriter(TdmExportTypes* types) : TPatternWriter(types) {}
+TBuhXlsWriter::TBuhXlsWriter(TdmExportTypes* types, const TTextEncoder& encoder) : TPatternWriter(types, encoder) {}
 
 ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress) {
-    TBuhXlsWriter writer;
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+    TBuhXlsWriter writer(nullptr, encoder);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -27,6 +27,7 @@ void TBuhXlsWriter::Write() {
         }
     } release{*this};
     columns_.clear();
+    cells_ = Encoder().WithPage(CodePage::Utf8);
 
     ResolveFileName();
     TXmlNode params = Root().NodeByNameEx("ПараметрыВыгрузки");
@@ -68,8 +69,12 @@ void TBuhXlsWriter::WriteRecord(const TExportRecord&, std::optional<int> rate) {
             if (kVatRates[r] == *rate) slot = 1 + r;
     }
     row_.clear();
-    for (const TColumn& col : columns_)
-        row_.push_back(xls::FormatStr(Types().ParseExpression(col.Value[slot]), col.Type));
+    for (const TColumn& col : columns_) {
+        std::string value = Types().ParseExpression(col.Value[slot]);
+        // A workbook holds every character; the encoder meets a bad sequence.
+        if (col.Type == xls::ColumnType::Text) value = cells_.Encode(value);
+        row_.push_back(xls::FormatStr(value, col.Type));
+    }
     table_->AddRow(row_);
 }
 

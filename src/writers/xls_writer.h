@@ -29,7 +29,7 @@ namespace lgx {
 class TBuhXlsWriter final : public TPatternWriter {
 public:
     // types: the export module; null means the process's dmExportTypes.
-    explicit TBuhXlsWriter(TdmExportTypes* types = nullptr);
+    explicit TBuhXlsWriter(TdmExportTypes* types = nullptr, const TTextEncoder& encoder = TTextEncoder());
 
 protected:
     void Write() override;
@@ -45,6 +45,7 @@ private:
     };
 
     std::vector<TColumn> columns_;
+    TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
     std::vector<xls::CellValue> row_;
     xls::SheetTable* table_ = nullptr;
 };
@@ -52,6 +53,7 @@ private:
 // The XLS writer's entry (see pattern_writer.h for the arguments and result).
 ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress = {});
+                          const TExportProgressEvent& onProgress = {},
+                          const TTextEncoder& encoder = TTextEncoder());
 
 }  // namespace lgx

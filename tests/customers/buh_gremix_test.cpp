@@ -237,6 +237,30 @@ TEST_F(BuhGremixTest, NamesTheFileByTheRunsMinute) {
     EXPECT_EQ(Files(out()), std::vector<std::string>{"Veltarika202403151230.XML"});
 }
 
+// The run's encoder reaches the member's file: a goods name holding the bytes
+// D0 41 (a lead byte without its continuation, then "A") is written "?A" under
+// the default policy, and stops the export under the policy Stop.
+TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
+    auto member = FindCustomerExporter(7)->Create();
+    fs::create_directories(out());
+    std::string sql = MemberCall::Joined(member->GetSQL());
+    const std::string name = "  MED.MED_NAME,\n";
+    ASSERT_NE(sql.find(name), std::string::npos);
+    sql.replace(sql.find(name), name.size(), "  cast(x'D041' as varchar(8) character set octets) as MED_NAME,\n");
+
+    std::string fileName;
+    MemberCall substitute(db_);
+    EXPECT_EQ(substitute.Run(*member, "907,908", out(), fileName, sql), "  Выгружено 13 записей");
+    EXPECT_NE(ReadFileText(fileName).find("<Наименование>?A</Наименование>"), std::string::npos);
+
+    MemberCall stop(db_);
+    stop.encoder = TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop);
+    fileName.clear();
+    EXPECT_EQ(stop.Run(*member, "907,908", out(), fileName, sql),
+              "Ошибка :Текст не представим в кодировке UTF-8 : \xD0" "A");
+    EXPECT_TRUE(fileName.empty());
+}
+
 TEST_F(BuhGremixTest, EmptyPeriodWritesNothing) {
     const std::string status = Export(7, "907,908", "", "01.02.2024", "29.02.2024");
     EXPECT_EQ(status.find("Ошибка"), std::string::npos) << status;

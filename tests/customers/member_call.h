@@ -47,6 +47,7 @@ struct MemberCall {
         qrData.Prepare();
         TCustomerExportCall call{params};
         call.qrData = &qrData;
+        call.Encoder = encoder;
         if (!member.GetSQLDocSum().empty()) {
             qrDocSum.SetSQL(Joined(member.GetSQLDocSum()));
             qrDocSum.Prepare();
@@ -63,6 +64,7 @@ struct MemberCall {
         return outcome.Message;
     }
 
+    TTextEncoder encoder;  // the run's, handed to the member
     TDbConnection db;
     TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
     TIBCQueryEx qrData{&db, "qrData"};

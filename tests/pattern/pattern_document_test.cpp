@@ -7,7 +7,7 @@
 #include "pattern/pattern_sections.h"
 #include "pattern/pattern_vocabulary.h"
 #include "pattern/text_decode.h"
-#include "platform/codepage.h"
+#include "infra/text_encoder.h"
 
 namespace lgx {
 namespace {
@@ -105,9 +105,9 @@ TEST(PatternDocument, DecodedByMarkOrDeclaration) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"windows-1251", Utf8ToCodePage("<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + body, CodePage::Ansi1251)},
+        {"windows-1251", TTextEncoder(CodePage::Ansi1251).Encode("<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + body)},
         {"WINDOWS-1251, single quotes",
-         Utf8ToCodePage("<?xml version='1.0' encoding='WINDOWS-1251' standalone='no'?>" + body, CodePage::Ansi1251)},
+         TTextEncoder(CodePage::Ansi1251).Encode("<?xml version='1.0' encoding='WINDOWS-1251' standalone='no'?>" + body)},
         {"utf-8", "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>" + body},
         {"no declaration", body},
         {"UTF-8 mark", "\xEF\xBB\xBF" + body},

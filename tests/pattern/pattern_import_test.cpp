@@ -8,7 +8,7 @@
 #include "pattern/pattern_import.h"
 #include "pattern/pattern_manager.h"
 #include "infra/utils.h"
-#include "platform/codepage.h"
+#include "infra/text_encoder.h"
 
 namespace lgx {
 namespace {
@@ -26,11 +26,10 @@ const std::string kBankName = "Office\\Экспорт в БП\\Банк";
 std::string Utf16LE(const std::string& utf8) {
     std::string out = "\xFF\xFE";
     for (size_t i = 0; i < utf8.size();) {
-        size_t n = Utf8CharLength(utf8, i);
-        char32_t c = Utf8CodePoint(std::string_view(utf8).substr(i, n));
-        out += char(c & 0xFF);
-        out += char(c >> 8);
-        i += n;
+        const Utf8Char c = DecodeUtf8(utf8, i);
+        out += char(c.code & 0xFF);
+        out += char(c.code >> 8);
+        i += c.length;
     }
     return out;
 }
@@ -99,7 +98,7 @@ protected:
         db.Close();
         return rows;
     }
-    std::string Ansi(const std::string& utf8) { return Utf8ToCodePage(utf8, CodePage::Ansi1251); }
+    std::string Ansi(const std::string& utf8) { return TTextEncoder(CodePage::Ansi1251).Encode(utf8); }
 
     std::vector<std::string> log;
 };

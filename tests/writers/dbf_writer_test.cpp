@@ -107,6 +107,19 @@ TEST_F(DbfWriterTest, SmallExportReadsBackInCodePage866) {
     EXPECT_NE(bytes.find("\x80\xAD\xA0\xAB\xEC\xA3\xA8\xAD"), std::string::npos);  // "Анальгин" in 866
 }
 
+// A value with the bytes D0 41 (a lead byte without its continuation, then
+// "A"): the bad sequence becomes one "?" and the "A" stays, in 866 and 1251.
+TEST_F(DbfWriterTest, BadUtf8SequenceKeepsTheLetterAfterIt) {
+    AddRow(0, 1, "D1", "P1", "1");
+    OpenDataWithBrokenMedName();
+    const std::string fields = Field("R", "NAME", "ftString", "5", "[Товар]Я");
+    EXPECT_EQ(Run(Pat(fields)), Success());
+    EXPECT_EQ(ReadBack(Path()), (std::vector<std::string>{"NAME C 5 0", "?AЯ"}));
+    EXPECT_NE(Bytes().find(" ?A\x9F  \x1A"), std::string::npos);
+    EXPECT_EQ(Run(Pat(fields, "<ТипФайла LANGUAGE=\"201\"/>")), Success());
+    EXPECT_EQ(ReadBack(Path(), "cp1251"), (std::vector<std::string>{"NAME C 5 0", "?AЯ"}));
+}
+
 TEST_F(DbfWriterTest, Language201WritesWindows1251) {
     AddRow(0, 1, "D1", "P1", "1", "Йод");
     EXPECT_EQ(Run(Pat(Field("R", "NAME", "ftString", "5", "[Товар]"), "<ТипФайла LANGUAGE=\"201\"/>")), Success());

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/format.h"
-#include "platform/codepage.h"
+#include "infra/text_encoder.h"
 #include "support/temp_dir.h"
 #include "writers/writer_test_db.h"
 
@@ -129,7 +129,7 @@ TEST_F(TxtWriterTest, TwoGroupLevelsCloseInnerThenOuter) {
                            "Док D2 на 3\r\nD2;3\r\nКонец D2\r\nИтого P1: 6,5, макс 3\r\n"
                            "Поставщик P2\r\nДок D3 на 4\r\nD3;4\r\nКонец D3\r\nИтого P2: 4, макс 4\r\n"
                            "Всего\r\n";
-    EXPECT_EQ(Bytes(), Utf8ToCodePage(expected, CodePage::Ansi1251));
+    EXPECT_EQ(Bytes(), TTextEncoder(CodePage::Ansi1251).Encode(expected));
 }
 
 TEST_F(TxtWriterTest, GroupWhoseFooterIsMissingOrEmptyLeavesNoHeader) {
@@ -168,6 +168,27 @@ TEST_F(TxtWriterTest, EncodingChoosesTheBytes) {
     EXPECT_EQ(Bytes(), win);
     EXPECT_EQ(Run(Pat(params)), Success());
     EXPECT_EQ(Bytes(), win);
+}
+
+// A value with the bytes D0 41 (a lead byte without its continuation, then
+// "A"): the bad sequence is one character no file can hold, so the run's
+// encoder writes "?" for it and the "A" stays, in either encoding; with the
+// policy Stop the export fails naming the text and leaves no file.
+TEST_F(TxtWriterTest, BadUtf8SequenceMeetsTheEncodersPolicyAndKeepsTheLetterAfterIt) {
+    AddRow(0, 1, "D1", "P1", "1");
+    TIBCQueryEx& q = OpenDataWithBrokenMedName();
+    const std::string params = "<Документы>[Товар]|[ДокНом]</Документы>";
+    EXPECT_EQ(Run(Pat(params)), Success());
+    EXPECT_EQ(Bytes(), "?A|D1\r\n");
+    EXPECT_EQ(Run(Pat(params + "<Кодировка>UTF-8</Кодировка>")), Success());
+    EXPECT_EQ(Bytes(), "\xEF\xBB\xBF?A|D1\r\n");
+
+    std::string fileName = "stop.txt";
+    const std::string res = ExportToTXT(Pattern(Pat(params)), q, 1, out.dir(), fileName, {},
+                                        TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop));
+    EXPECT_NE(res.find("Ошибка"), std::string::npos) << res;
+    EXPECT_NE(res.find("Текст не представим в кодировке Windows-1251 : \xD0" "A|D1"), std::string::npos) << res;
+    EXPECT_FALSE(std::filesystem::exists(out / "stop.txt"));
 }
 
 TEST_F(TxtWriterTest, FileNameFromThePatternIsEvaluatedAndCleaned) {

@@ -99,13 +99,22 @@ protected:
              partner + "', '" + medName + "', " + ssum + ", " + s0 + ", " + s10 + ", " + s20 + ", 1, " + s18 + ")");
     }
 
-    // The result set over OPS, on its first record.
-    TIBCQueryEx& OpenData() {
+    // The result set over OPS, on its first record (or the given query's).
+    TIBCQueryEx& OpenData(const std::string& sql = "select * from OPS order by ID") {
         qrData = std::make_unique<TIBCQueryEx>(&files_->db, "qrData");
-        qrData->SetSQL("select * from OPS order by ID");
+        qrData->SetSQL(sql);
         qrData->Open();
         types->SetQrData(qrData.get());
         return *qrData;
+    }
+
+    // OPS with MED_NAME ("[Товар]") holding the bytes D0 41: a lead byte
+    // without its continuation, then "A", as a column of raw bytes gives them.
+    TIBCQueryEx& OpenDataWithBrokenMedName() {
+        return OpenData(
+            "select ID, OBJ_ID, DOCTYPE, DOC_ID, DOCNO, DOCDATE, PARTNER_CODE, "
+            "cast(x'D041' as varchar(8) character set octets) as MED_NAME, SSUM, SSUM0, SSUM10, SSUM20, DOC_TOTAL, "
+            "SSUM18 from OPS order by ID");
     }
 
     TPatternDocument& Pattern(const std::string& xml) {

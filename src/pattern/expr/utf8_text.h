@@ -9,8 +9,8 @@
 
 namespace lgx::expr {
 
-// Decodes the character at s[i] and moves i past it. A malformed byte is taken
-// as one character of its own value, so every input makes progress.
+// Decodes the character at s[i] and moves i past it (platform/utf8.h: a bad
+// sequence is one character, U+FFFD, so every input makes progress).
 char32_t NextChar(std::string_view s, size_t& i);
 
 // Number of characters in s.
@@ -21,10 +21,8 @@ size_t CharOffset(std::string_view s, size_t n);
 
 void AppendChar(std::string& out, char32_t c);
 
-char32_t UpperChar(char32_t c);
-char32_t LowerChar(char32_t c);
-
-// Upper case of ASCII and Cyrillic letters, other characters unchanged.
+// Upper case of ASCII and Cyrillic letters, other characters unchanged
+// (AnsiUpperCase, infra/text_utils.h).
 std::string UpperText(std::string_view s);
 std::string LowerText(std::string_view s);
 

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "infra/format.h"
-#include "platform/codepage.h"
 #include "writers/dbf/dbf_number.h"
-#include "writers/dbf/dbf_text_encoder.h"
 
 namespace lgx {
 
@@ -95,9 +93,9 @@ void WriteInt32(const TDbfColumn& col, int64_t v, std::string_view shown, char* 
     for (int i = 0; i < 4; ++i) field[i] = static_cast<char>(u >> (24 - 8 * i));
 }
 
-void WriteText(const TDbfColumn& col, bool oem, std::string_view utf8, char* field) {
+void WriteText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field) {
     size_t n = static_cast<size_t>(col.size);
-    size_t k = EncodeDbfText(utf8, oem, field, n);
+    size_t k = text.EncodeInto(utf8, field, n);
     std::memset(field + k, ' ', n - k);
 }
 
@@ -148,13 +146,13 @@ bool DbfFieldIsBlank(const TDbfColumn& col, const char* field) {
     return true;
 }
 
-void DbfSetFieldText(const TDbfColumn& col, bool oem, std::string_view text, char* field) {
+void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& encoder, std::string_view text, char* field) {
     if (text.empty()) {
         DbfBlankField(col, field);
         return;
     }
     switch (col.def.type) {
-        case 'C': WriteText(col, oem, text, field); return;
+        case 'C': WriteText(col, encoder, text, field); return;
         case 'N':
         case 'F': SetNumberFromText(col, text, field); return;
         case 'D': {
@@ -185,15 +183,15 @@ void DbfSetFieldText(const TDbfColumn& col, bool oem, std::string_view text, cha
     Fail(col, "неизвестный тип поля");
 }
 
-void DbfSetFieldValue(const TDbfColumn& col, bool oem, const Value& value, char* field) {
+void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& encoder, const Value& value, char* field) {
     switch (value.kind()) {
         case ValueKind::Null: DbfBlankField(col, field); return;
-        case ValueKind::Text: DbfSetFieldText(col, oem, value.text(), field); return;
+        case ValueKind::Text: DbfSetFieldText(col, encoder, value.text(), field); return;
         default: break;
     }
     const char type = col.def.type;
     if (type == 'C') {
-        WriteText(col, oem, ValueToStr(value), field);
+        WriteText(col, encoder, ValueToStr(value), field);
         return;
     }
     auto mismatch = [&](const char* what) { Mismatch(col, value, what); };
@@ -250,13 +248,13 @@ void DbfSetFieldValue(const TDbfColumn& col, bool oem, const Value& value, char*
     Fail(col, "неизвестный тип поля");
 }
 
-Value DbfGetFieldValue(const TDbfColumn& col, bool oem, const char* field) {
+Value DbfGetFieldValue(const TDbfColumn& col, const TTextEncoder& encoder, const char* field) {
     if (DbfFieldIsBlank(col, field)) return Value();
     const std::string_view raw(field, static_cast<size_t>(col.size));
     switch (col.def.type) {
         case 'C': {
             size_t end = raw.find_last_not_of(' ');
-            return Value(CodePageToUtf8(raw.substr(0, end + 1), oem ? CodePage::Oem866 : CodePage::Ansi1251));
+            return Value(encoder.Decode(raw.substr(0, end + 1)));
         }
         case 'N':
         case 'F': {

@@ -1,7 +1,8 @@
 // Field values to record bytes and back, by the field's type letter.
 //
-//   C    text in the table's code page (1251, or 866 with the OEM flag), cut to
-//        the length, padded with spaces
+//   C    text in the table's code page through its encoder (1251, or 866 with
+//        the OEM flag; infra/text_encoder.h), cut to the length, padded with
+//        spaces
 //   N F  number right-aligned, "." as the point (dbf_number.h for rounding)
 //   D    YYYYMMDD
 //   L    "T" or "F"
@@ -18,6 +19,7 @@
 
 #include <string_view>
 
+#include "infra/text_encoder.h"
 #include "infra/value.h"
 #include "writers/dbf/dbf_layout.h"
 
@@ -28,12 +30,12 @@ void DbfBlankField(const TDbfColumn& col, char* field);
 bool DbfFieldIsBlank(const TDbfColumn& col, const char* field);
 
 // Throw EDbfError naming the field; the field is unchanged then.
-void DbfSetFieldText(const TDbfColumn& col, bool oem, std::string_view utf8, char* field);
-void DbfSetFieldValue(const TDbfColumn& col, bool oem, const Value& value, char* field);
+void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field);
+void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& text, const Value& value, char* field);
 
 // The field's value: Null when blank; C as text without trailing spaces; N and
 // F as Integer (no decimals) or Decimal (exact), Float only when the digits do
 // not fit 64 bits; D and @ as DateTime; L as Boolean; I as Integer.
-Value DbfGetFieldValue(const TDbfColumn& col, bool oem, const char* field);
+Value DbfGetFieldValue(const TDbfColumn& col, const TTextEncoder& text, const char* field);
 
 }  // namespace lgx

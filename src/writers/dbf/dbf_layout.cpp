@@ -3,7 +3,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "platform/codepage.h"
 #include "writers/dbf/dbf_name_key.h"
 
 namespace lgx {
@@ -60,7 +59,8 @@ int DbfHeaderBlockSize(TDbfVersion version) { return version == TDbfVersion::DBa
 int DbfDescriptorSize(TDbfVersion version) { return version == TDbfVersion::DBase7 ? 48 : 32; }
 int DbfNameBytes(TDbfVersion version) { return version == TDbfVersion::DBase7 ? 31 : 10; }
 
-std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields, TDbfVersion version, bool oem) {
+std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields, TDbfVersion version,
+                                        const TTextEncoder& text) {
     if (fields.empty()) throw EDbfError("Не задано ни одного поля таблицы");
     std::vector<TDbfColumn> cols;
     cols.reserve(fields.size());
@@ -94,12 +94,11 @@ std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields,
             case 'I': f.length = 4, f.decimals = 0; break;
             case '@': f.length = 8, f.decimals = 0; break;
         }
-        std::string bytes = Utf8ToCodePage(f.name, CodePage::Ansi1251);
-        if (oem) bytes = AnsiToOem(bytes);
+        std::string bytes = text.Encode(f.name);
         if (static_cast<int>(bytes.size()) > DbfNameBytes(version)) bytes.resize(static_cast<size_t>(DbfNameBytes(version)));
         c.storedName = bytes;
         // Two fields that end up with the same stored name could not be told apart.
-        if (!keys.insert(DbfNameKey(CodePageToUtf8(bytes, oem ? CodePage::Oem866 : CodePage::Ansi1251))).second)
+        if (!keys.insert(DbfNameKey(text.Decode(bytes))).second)
             throw EDbfError("Поле " + f.name + " задано дважды");
         c.offset = offset;
         c.size = f.length;

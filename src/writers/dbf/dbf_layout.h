@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/text_encoder.h"
 #include "writers/dbf/dbf_types.h"
 
 namespace lgx {
@@ -36,9 +37,11 @@ int DbfDescriptorSize(TDbfVersion version);      // 32, dBase 7: 48
 int DbfNameBytes(TDbfVersion version);           // 10, dBase 7: 31
 
 // Checks the definitions against the version and lays them out in the
-// record. Names are converted to Windows-1251, and with oem to 866, and cut to
-// the version's name length. Throws EDbfError naming the field at fault.
-std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields, TDbfVersion version, bool oem);
+// record. Names are converted by the table's encoder (Windows-1251, or 866
+// for an OEM table) and cut to the version's name length. Throws EDbfError
+// naming the field at fault.
+std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields, TDbfVersion version,
+                                        const TTextEncoder& text);
 
 uint16_t DbfHeaderLength(TDbfVersion version, size_t fieldCount);
 uint16_t DbfRecordLength(const std::vector<TDbfColumn>& columns);

@@ -45,7 +45,12 @@ void TDbfTable::SetVersion(TDbfVersion version) {
 
 void TDbfTable::SetOem(bool oem) {
     CheckDefining();
-    oem_ = oem;
+    encoder_ = encoder_.WithPage(oem ? CodePage::Oem866 : CodePage::Ansi1251);
+}
+
+void TDbfTable::SetEncoder(const TTextEncoder& encoder, bool oem) {
+    CheckDefining();
+    encoder_ = encoder.WithPage(oem ? CodePage::Oem866 : CodePage::Ansi1251);
 }
 
 void TDbfTable::AddField(std::string name, char type, int length, int decimals) {
@@ -80,7 +85,7 @@ void TDbfTable::SetReplaceOnCommit(bool on) {
 void TDbfTable::Create() {
     CheckDefining();
     if (path_.empty()) throw EDbfError("Не задано имя файла таблицы");
-    std::vector<TDbfColumn> cols = LayoutDbfFields(defs_, version_, oem_);
+    std::vector<TDbfColumn> cols = LayoutDbfFields(defs_, version_, encoder_);
     TDbfDate date = created_ ? *created_ : LocalToday();
     std::string header = BuildDbfHeader(version_, date, 0, cols);
 
@@ -114,7 +119,7 @@ void TDbfTable::Create() {
         for (size_t i = 0; i < cols_.size(); ++i) {
             // The name as defined and, when cut, as stored: both find the field.
             byName_.emplace(DbfNameKey(cols_[i].def.name), static_cast<int>(i));
-            byName_.emplace(DbfNameKey(CodePageToUtf8(cols_[i].storedName, oem_ ? CodePage::Oem866 : CodePage::Ansi1251)),
+            byName_.emplace(DbfNameKey(encoder_.Decode(cols_[i].storedName)),
                             static_cast<int>(i));
         }
         headerLength_ = static_cast<uint16_t>(header.size());
@@ -166,7 +171,7 @@ void TDbfTable::SetText(int index, std::string_view utf8) {
     CheckEditing();
     const TDbfColumn& c = Column(index);
     try {
-        DbfSetFieldText(c, oem_, utf8, record_.data() + c.offset);
+        DbfSetFieldText(c, encoder_, utf8, record_.data() + c.offset);
     } catch (...) {
         editing_ = false;  // the record is dropped, never posted half-converted
         throw;
@@ -177,7 +182,7 @@ void TDbfTable::SetValue(int index, const Value& value) {
     CheckEditing();
     const TDbfColumn& c = Column(index);
     try {
-        DbfSetFieldValue(c, oem_, value, record_.data() + c.offset);
+        DbfSetFieldValue(c, encoder_, value, record_.data() + c.offset);
     } catch (...) {
         editing_ = false;
         throw;
@@ -192,7 +197,7 @@ void TDbfTable::SetBlank(int index) {
 
 Value TDbfTable::GetValue(int index) const {
     const TDbfColumn& c = Column(index);
-    return DbfGetFieldValue(c, oem_, record_.data() + c.offset);
+    return DbfGetFieldValue(c, encoder_, record_.data() + c.offset);
 }
 
 bool TDbfTable::IsBlank(int index) const {

@@ -55,6 +55,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "infra/text_encoder.h"
 #include "infra/value.h"
 #include "platform/exclusive_file.h"
 #include "platform/replacing_file.h"
@@ -75,6 +76,10 @@ public:
     void SetVersion(TDbfVersion version);
     // Text in code page 866 instead of Windows-1251 (names and C values).
     void SetOem(bool oem);
+    // The run's encoder, taken over with the table's code page (866 when oem,
+    // else Windows-1251): its policy decides what becomes of a character the
+    // code page cannot hold. Without it, the encoder's default policy.
+    void SetEncoder(const TTextEncoder& encoder, bool oem);
     void AddField(std::string name, char type, int length = 0, int decimals = 0);
     void AddField(const TDbfFieldDef& def);
     void ClearFields();
@@ -88,7 +93,7 @@ public:
 
     const std::string& FileName() const { return path_; }
     TDbfVersion Version() const { return version_; }
-    bool Oem() const { return oem_; }
+    bool Oem() const { return encoder_.Page() == CodePage::Oem866; }
 
     // Writes header, descriptors, 0x0D and 0x1A, replacing an existing file,
     // and keeps the table open exclusively. Fails for a missing folder, a file
@@ -160,7 +165,7 @@ private:
 
     std::string path_;
     TDbfVersion version_ = TDbfVersion::DBase3;
-    bool oem_ = false;
+    TTextEncoder encoder_;
     std::vector<TDbfFieldDef> defs_;
     std::optional<TDbfDate> created_;
     size_t bufferLimit_ = 0;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/utf8.h"
 #include "writers/xls/sheet_limits.h"
 
 namespace lgx::xls {
@@ -61,18 +62,7 @@ double CharWidth(char32_t c) {
 
 double TextWidth(std::string_view s) {
     double width = 0;
-    for (size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        size_t len;
-        if (b0 < 0x80) cp = b0, len = 1;
-        else if ((b0 & 0xE0) == 0xC0) cp = b0 & 0x1F, len = 2;
-        else if ((b0 & 0xF0) == 0xE0) cp = b0 & 0x0F, len = 3;
-        else cp = b0 & 0x07, len = 4;
-        for (size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += len;
-        width += CharWidth(cp);
-    }
+    ForEachUtf8(s, [&](const Utf8Char& c, size_t) { width += CharWidth(c.code); });
     return width;
 }
 

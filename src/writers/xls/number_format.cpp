@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 
 namespace lgx::xls {
 
@@ -15,19 +15,10 @@ namespace {
 std::u32string Decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        size_t len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) Fail("текст не в кодировке UTF-8");
-        char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-        for (size_t k = 1; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) Fail("текст не в кодировке UTF-8");
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        out.push_back(cp);
-        i += len;
-    }
+    ForEachUtf8(s, [&](const Utf8Char& c, size_t) {
+        if (c.bad) Fail("текст не в кодировке UTF-8");
+        out.push_back(c.code);
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 // UTF-8 text measured and converted for the spreadsheet formats, which count
-// and store characters as UTF-16 code units.
+// and store characters as UTF-16 code units. A cell holds characters only: a
+// bad UTF-8 sequence (platform/utf8.h) is refused.
 #pragma once
 
 #include <cstddef>

@@ -12,19 +12,19 @@ using test::Hex;
 using test::Unhex;
 
 TDbfColumn Col(const char* name, char type, int length = 0, int decimals = 0) {
-    return LayoutDbfFields({{name, type, length, decimals}}, TDbfVersion::DBase7, false).front();
+    return LayoutDbfFields({{name, type, length, decimals}}, TDbfVersion::DBase7, TTextEncoder()).front();
 }
 
 // Encodes into a field pre-filled with '#', so a byte left unwritten shows.
 std::string FromText(const TDbfColumn& c, std::string_view text, bool oem = false) {
     std::string f(static_cast<size_t>(c.size), '#');
-    DbfSetFieldText(c, oem, text, f.data());
+    DbfSetFieldText(c, TTextEncoder(oem ? CodePage::Oem866 : CodePage::Ansi1251), text, f.data());
     return f;
 }
 
 std::string FromValue(const TDbfColumn& c, const Value& v) {
     std::string f(static_cast<size_t>(c.size), '#');
-    DbfSetFieldValue(c, false, v, f.data());
+    DbfSetFieldValue(c, TTextEncoder(), v, f.data());
     return f;
 }
 
@@ -120,7 +120,7 @@ TEST(DbfFieldText, TextThatDoesNotConvertIsAnErrorNamingTheField) {
         SCOPED_TRACE(c.message);
         std::string field(static_cast<size_t>(c.col.size), '#');
         try {
-            DbfSetFieldText(c.col, false, c.text, field.data());
+            DbfSetFieldText(c.col, TTextEncoder(), c.text, field.data());
             ADD_FAILURE() << "converted to " << field;
         } catch (const EDbfError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -221,7 +221,7 @@ TEST(DbfFieldValue, ReadsBackWhatWasWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(DbfFieldTitle(c.col.def) + " <- \"" + c.text + "\"");
         std::string f = FromText(c.col, c.text);
-        EXPECT_EQ(DbfGetFieldValue(c.col, false, f.data()), c.value);
+        EXPECT_EQ(DbfGetFieldValue(c.col, TTextEncoder(), f.data()), c.value);
         EXPECT_EQ(DbfFieldIsBlank(c.col, f.data()), c.text.empty());
     }
 }

@@ -3,7 +3,7 @@
 // Linux readers (scripts/test-win.sh reads it with dbfread).
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "infra/text_encoder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
@@ -39,7 +39,7 @@ TEST(DbfWindows, TableInACyrillicFolderReadsBackInItsCodePage) {
 
         const auto f = test::ReadDbf(path, /*closed=*/true);
         EXPECT_EQ(f.recordCount, 2u);
-        const std::string name = Utf8ToCodePage("Бинт ёж", oem ? CodePage::Oem866 : CodePage::Ansi1251);
+        const std::string name = TTextEncoder(oem ? CodePage::Oem866 : CodePage::Ansi1251).Encode("Бинт ёж");
         EXPECT_NE(std::string(f.bytes.begin(), f.bytes.end()).find(name), std::string::npos);
 
         const std::string keep = GetEnvVar("LGX_READBACK_DIR");
