@@ -27,6 +27,18 @@ protected:
         Exec("insert into C values (3, '30')");
     }
 
+    // Points conn (the program's own connection module's) at the test database
+    // in place of the fixture's connection.
+    void UseDatabase(TDbConnection& conn) {
+        db.Close();
+        Target(conn);
+    }
+    void Target(TDbConnection& conn) {
+        conn.SetServer(TDbConnection::kEmbedded);
+        conn.SetDatabase(path_);
+        conn.SetUsername("SYSDBA");
+    }
+
     // Runs the statement's cursor in tr and returns the IDs of the rows.
     std::vector<int32_t> FetchIds(TDbStatement& st, TDbTransaction& tr) {
         TInputMessage in;
@@ -87,11 +99,8 @@ TEST_F(StatementTest, EveryWayOutOfTheFetchLoopClosesTheCursor) {
 // write transaction: each passes OnError (display text in front), and the
 // write transaction is rolled back, also where the caller had started it.
 TEST_F(StatementTest, EngineRefusalsInTheWriteTransactionPassOnErrorAndRollBack) {
-    db.Close();
     TdmConnect dm;
-    dm.Connect.SetServer(TDbConnection::kEmbedded);
-    dm.Connect.SetDatabase(path_);
-    dm.Connect.SetUsername("SYSDBA");
+    UseDatabase(dm.Connect);
     int handled = 0;
     auto handler = dm.Connect.OnError;
     dm.Connect.OnError = [&](EDbError& e) {
@@ -152,11 +161,8 @@ TEST_F(StatementTest, EngineRefusalsInTheWriteTransactionPassOnErrorAndRollBack)
 // fails, passes OnError as a lost connection (the handler records it as
 // fatal) and the cursor is released.
 TEST_F(StatementTest, ConnectionLostDuringTheFetchPassesOnError) {
-    db.Close();
     TdmConnect dm;
-    dm.Connect.SetServer(TDbConnection::kEmbedded);
-    dm.Connect.SetDatabase(path_);
-    dm.Connect.SetUsername("SYSDBA");
+    UseDatabase(dm.Connect);
     ClearFatal();
     TDbStatement st;
     dm.trRead.StartTransaction();
@@ -169,9 +175,7 @@ TEST_F(StatementTest, ConnectionLostDuringTheFetchPassesOnError) {
         st.Fetch(dm.trRead, in, out, [&](const unsigned char*) {
             if (++rows > 1) return;
             TDbConnection other;
-            other.SetServer(TDbConnection::kEmbedded);
-            other.SetDatabase(path_);
-            other.SetUsername("SYSDBA");
+            Target(other);
             other.ExecSQL("delete from mon$attachments where mon$attachment_id <> current_connection");
         });
         FAIL() << "no error";
