@@ -58,30 +58,41 @@ bool TPatternDocument::IsEmpty() const { return !doc_->document_element(); }
 TXmlNode TPatternDocument::Root() const { return TXmlNode(doc_->document_element()); }
 
 void TPatternDocument::LoadFromBytes(std::string_view bytes) {
+    TDiagnostics firstRaises;
+    LoadFromBytes(bytes, firstRaises);
+}
+
+void TPatternDocument::LoadFromUnicodeText(std::string_view utf8) {
+    TDiagnostics firstRaises;
+    LoadFromUnicodeText(utf8, firstRaises);
+}
+
+void TPatternDocument::LoadFromBytes(std::string_view bytes, TDiagnostics& diag) {
     Clear();
     TTextBom bom = DetectBom(bytes);
     if (bom != TTextBom::None) {
-        Parse(DecodeUnicodeText(bytes, bom));
+        Parse(DecodeUnicodeText(bytes, bom), diag);
         return;
     }
     std::string enc = AnsiLowerCase(DeclaredEncoding(bytes));
     if (enc.empty() || enc == "utf-8" || enc == "utf8") {
-        Parse(DecodeUnicodeText(bytes, TTextBom::None));
+        Parse(DecodeUnicodeText(bytes, TTextBom::None), diag);
     } else if (enc == "windows-1251" || enc == "cp1251" || enc == "win1251") {
-        Parse(CodePageToUtf8(bytes, CodePage::Ansi1251));
+        Parse(CodePageToUtf8(bytes, CodePage::Ansi1251), diag);
     } else {
-        throw EPatternError("Неподдерживаемая кодировка документа : " + DeclaredEncoding(bytes));
+        diag.Report<EPatternError>(
+            {"", "encoding", 1, 1, "Неподдерживаемая кодировка документа : " + DeclaredEncoding(bytes)});
     }
 }
 
-void TPatternDocument::LoadFromUnicodeText(std::string_view utf8) {
+void TPatternDocument::LoadFromUnicodeText(std::string_view utf8, TDiagnostics& diag) {
     Clear();
     // A byte-order mark left in front of the text is not part of the document.
     if (DetectBom(utf8) == TTextBom::Utf8) utf8.remove_prefix(3);
-    Parse(utf8);
+    Parse(utf8, diag);
 }
 
-void TPatternDocument::Parse(std::string_view utf8) {
+void TPatternDocument::Parse(std::string_view utf8, TDiagnostics& diag) {
     // Whitespace-only text is kept where it is an element's whole content
     // (a blank decimal separator, say), not between elements.
     constexpr unsigned kOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
@@ -89,8 +100,9 @@ void TPatternDocument::Parse(std::string_view utf8) {
     if (r) return;
     doc_->reset();
     auto [line, col] = LineAndColumn(utf8, r.offset < 0 ? 0 : size_t(r.offset));
-    throw EPatternError("Ошибка разбора XML : " + std::string(r.description()) + " (строка " +
-                        std::to_string(line) + ", позиция " + std::to_string(col) + ")");
+    diag.Report<EPatternError>({"", "", int(line), int(col),
+                                "Ошибка разбора XML : " + std::string(r.description()) + " (строка " +
+                                    std::to_string(line) + ", позиция " + std::to_string(col) + ")"});
 }
 
 std::string TPatternDocument::WriteToString() const {

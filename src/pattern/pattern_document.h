@@ -12,6 +12,8 @@
 //    but not applied a second time.
 // A text that is not well-formed XML raises EPatternError with the parser's
 // message and the line and column of the fault; the document is then empty.
+// The loads that take a TDiagnostics report it there instead (raised when the
+// sink stops at the first problem, the same exception and text).
 #pragma once
 
 #include <memory>
@@ -20,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+#include "infra/diagnostics.h"
 #include "pattern/xml_node.h"
 
 namespace lgx {
@@ -33,6 +36,8 @@ public:
 
     void LoadFromBytes(std::string_view bytes);
     void LoadFromUnicodeText(std::string_view utf8);
+    void LoadFromBytes(std::string_view bytes, TDiagnostics& diag);
+    void LoadFromUnicodeText(std::string_view utf8, TDiagnostics& diag);
     void Clear();
 
     bool IsEmpty() const;
@@ -43,7 +48,7 @@ public:
     std::string WriteToString() const;
 
 private:
-    void Parse(std::string_view utf8);
+    void Parse(std::string_view utf8, TDiagnostics& diag);
 
     std::unique_ptr<pugi::xml_document> doc_;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "infra/diagnostics.h"
 #include "pattern/pattern_document.h"
 
 namespace lgx {
@@ -20,5 +21,9 @@ struct TPatternSections {
 // Raises " Схема не предназначена для выгрузки данных в БП" for another root
 // and "Не найден узел " + name for a missing section.
 TPatternSections ReadPatternSections(const TPatternDocument& doc);
+// The same problems reported to diag (EPatternError when it stops at the
+// first); a collecting sink receives every missing section, and the sections
+// found are filled in (none after a wrong root).
+TPatternSections ReadPatternSections(const TPatternDocument& doc, TDiagnostics& diag);
 
 }  // namespace lgx

@@ -4,6 +4,7 @@
 #include "infra/format.h"
 #include "infra/utils.h"
 #include "pattern/expr/value_format.h"
+#include "writers/dbf_field_defs.h"
 
 namespace lgx {
 
@@ -12,8 +13,6 @@ namespace {
 // Posted records are collected up to this size and written together; the
 // table stays consistent after every batch.
 constexpr size_t kWriteBuffer = 64 * 1024;
-
-int IntAttr(TXmlNode node, std::string_view name) { return static_cast<int>(StrToInt(node.AttrByNameEx(name))); }
 
 // Every element named "R" below node, at any depth, in document order.
 void CollectR(TXmlNode node, std::vector<TXmlNode>& out) {
@@ -93,18 +92,10 @@ void TBuhDbfWriter::CreateTable(TXmlNode params) {
     table_.SetWriteBuffer(kWriteBuffer);
     table_.SetReplaceOnCommit(true);
 
-    for (TXmlNode f : fileOps.Elements()) {
-        const std::string fname = f.AttrByNameEx("FNAME");
-        const std::string ftype = f.AttrByNameEx("FTYPE");
-        const TFldTypeRec type = GetFieldTypeByString(ftype);
-        if (type.FieldType == FldDataType::None) throw ELgxError("Неизвестный тип поля " + fname);
-        if (!DbfLevelAllowsType(level, type.DbfType))
-            throw ELgxError("Недопустимый тип поля для выбранной версии DBF : " + ftype);
-        int length = 1, decimals = 0;
-        if (type.FieldType != FldDataType::Smallint) length = IntAttr(f, "FSIZE");
-        if (type.FieldType == FldDataType::BCD) decimals = IntAttr(f, "FPRECISION");
-        table_.AddField(fname, type.DbfType, length, decimals);
-        if (IntAttr(f, "FKEY") == 1) keys_.push_back(fname);
+    TDiagnostics firstRaises;  // the export ends at the first faulty field
+    for (const TDbfPatternField& f : ReadDbfFieldDefs(fileOps, level, firstRaises)) {
+        table_.AddField(f.def);
+        if (f.key) keys_.push_back(f.def.name);
     }
 
     table_.Create();

@@ -11,7 +11,7 @@ TBlobStream::TBlobStream(TDbTransaction* tr, BlobId id) : tr_(tr) {
     ISC_QUAD q{id.high, id.low};
     fb::Status st;
     Firebird::IBlob* b = c->Handle()->openBlob(&st, tr_->Handle(), &q, 0, nullptr);
-    if (st.Failed()) c->RaiseError(st.get());
+    st.Check(*c);
     blob_ = b;
 }
 
@@ -64,7 +64,7 @@ BlobId WriteBlob(TDbTransaction* tr, std::string_view data) {
     ISC_QUAD q{0, 0};
     fb::Status st;
     Firebird::IBlob* b = c->Handle()->createBlob(&st, tr->Handle(), &q, 0, nullptr);
-    if (st.Failed()) c->RaiseError(st.get());
+    st.Check(*c);
     size_t pos = 0;
     while (pos < data.size()) {
         unsigned n = unsigned(std::min<size_t>(data.size() - pos, 65535));

@@ -1,6 +1,7 @@
 #include "infra/db/connection.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "infra/db/fb_client.h"
 #include "infra/db/ibc_query.h"
@@ -44,10 +45,15 @@ std::string TDbConnection::ConnectString() const {
     return server_ + "/" + std::to_string(port_) + ":" + database_;
 }
 
-std::vector<unsigned char> TDbConnection::BuildDpb(bool create) const {
+std::vector<unsigned char> TDbConnection::BuildDpb(bool create) {
     fb::Status st;
-    Firebird::IXpbBuilder* b = fb::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    st.Check();
+    // The builder is disposed, not released: it is not reference-counted.
+    struct Dispose {
+        void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
+    };
+    std::unique_ptr<Firebird::IXpbBuilder, Dispose> b(
+        fb::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    st.Check(*this);
     // The path and the strings below are UTF-8: without this tag the engine
     // reads them in the system's code page and refuses a Cyrillic file name.
     b->insertTag(&st, isc_dpb_utf8_filename);
@@ -65,24 +71,30 @@ std::vector<unsigned char> TDbConnection::BuildDpb(bool create) const {
         b->insertString(&st, isc_dpb_set_db_charset, "UTF8");
         b->insertInt(&st, isc_dpb_sql_dialect, 3);
     }
-    std::vector<unsigned char> dpb(b->getBuffer(&st), b->getBuffer(&st) + b->getBufferLength(&st));
-    bool failed = st.Failed();
-    b->dispose();
-    if (failed) st.Raise();
-    return dpb;
+    const unsigned char* buf = b->getBuffer(&st);
+    unsigned len = b->getBufferLength(&st);
+    st.Check(*this);
+    return std::vector<unsigned char>(buf, buf + len);
 }
 
 void TDbConnection::Attach(bool create) {
     if (Connected()) return;
+    Firebird::IMaster* master = nullptr;
+    try {
+        master = fb::Master();
+    } catch (EDbError& e) {
+        // The client library could not be loaded: a database error like any
+        // other, so it passes OnError too.
+        Raise(std::move(e));
+    }
     std::vector<unsigned char> dpb = BuildDpb(create);
+    fb::Ref<Firebird::IProvider> prov(master->getDispatcher());
     fb::Status st;
-    Firebird::IProvider* prov = fb::Master()->getDispatcher();
     std::string target = ConnectString();
     Firebird::IAttachment* att =
         create ? prov->createDatabase(&st, target.c_str(), unsigned(dpb.size()), dpb.data())
                : prov->attachDatabase(&st, target.c_str(), unsigned(dpb.size()), dpb.data());
-    prov->release();
-    if (st.Failed()) RaiseError(st.get());
+    st.Check(*this);
     att_ = att;
 }
 
@@ -111,9 +123,11 @@ void TDbConnection::DropDatabase() {
     fb::Status st;
     att_->dropDatabase(&st);
     if (st.Failed()) {
+        // The handle is freed first: the connection is closed whatever OnError does.
         EDbError e = fb::MakeError(st.get());
         att_->release();
         att_ = nullptr;
+        boolFields_.reset();
         Raise(std::move(e));
     }
     att_ = nullptr;

@@ -4,7 +4,8 @@
 // opens the file in-process through the embedded engine (no server needed).
 // The connection character set is UTF8: text reaches the program as UTF-8.
 // Every database error passes through OnError (which may change the message)
-// before it is raised as EDbError. Changing the user name or password to a
+// before it is raised as EDbError: the layer raises a failed call only through
+// Raise / RaiseError (fb::Status::Check leads there), whoever made the call. Changing the user name or password to a
 // different value closes an open connection.
 #pragma once
 
@@ -87,7 +88,8 @@ public:
 
     // --- for the database layer ---
     Firebird::IAttachment* Handle() const { return att_; }
-    // Hands the failure of a call to OnError and raises it.
+    // The one way a database error leaves the layer: hands it to OnError, then
+    // raises it. RaiseError builds it from the status of a failed call.
     [[noreturn]] void RaiseError(Firebird::IStatus* status);
     [[noreturn]] void Raise(EDbError e);
     void RegisterClient(TDbClient* c);
@@ -98,7 +100,7 @@ public:
 
 private:
     void Attach(bool create);
-    std::vector<unsigned char> BuildDpb(bool create) const;
+    std::vector<unsigned char> BuildDpb(bool create);
 
     std::string server_ = "localhost";
     int port_ = 3050;

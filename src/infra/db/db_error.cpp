@@ -17,3 +17,11 @@ bool EDbError::IsConnectionLost() const {
 }
 
 }  // namespace lgx
+
+namespace lgx {
+
+void RaiseDataSetError(const std::string& dataset, const std::string& what) {
+    throw ELgxError(dataset.empty() ? what : dataset + ": " + what);
+}
+
+}  // namespace lgx

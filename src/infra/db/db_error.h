@@ -51,3 +51,13 @@ constexpr int64_t NetWriteError = 335544727;
 }  // namespace fberr
 
 }  // namespace lgx
+
+namespace lgx {
+
+// An error in the use of a dataset (a field or parameter that is not there, a
+// value a parameter cannot take, a closed dataset): raised by the program, not
+// reported by the database, so it does not pass OnError. The message is
+// prefixed with the dataset's name when it has one.
+[[noreturn]] void RaiseDataSetError(const std::string& dataset, const std::string& what);
+
+}  // namespace lgx

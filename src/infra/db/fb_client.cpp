@@ -51,10 +51,4 @@ EDbError MakeError(const Firebird::IStatus* status) {
     return EDbError(text, number, sqlCode);
 }
 
-void Status::Raise() {
-    EDbError e = MakeError(st_);
-    w_.init();
-    throw e;
-}
-
 }  // namespace lgx::fb

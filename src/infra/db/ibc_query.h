@@ -21,6 +21,12 @@
 // Rows appended or inserted with Append/Insert + Post stay in memory and are
 // never written to the database. A statement is prepared once and executed
 // with new parameter values until its text or a macro value changes.
+//
+// The query is the dataset over its row set (TRowSet); preparing, binding and
+// fetching are TDbStatement's and TInputMessage's (db_statement.h), each run
+// bracketed by a TTransactionGuard. Its implementation: ibc_query.cpp (text,
+// parameters, running), ibc_query_navigation.cpp (moving, local rows),
+// ibc_query_filter.cpp (the local filter).
 #pragma once
 
 #include <functional>
@@ -32,53 +38,15 @@
 #include <vector>
 
 #include "infra/db/connection.h"
+#include "infra/db/db_statement.h"
 #include "infra/db/field.h"
+#include "infra/db/input_message.h"
+#include "infra/db/query_params.h"
 #include "infra/db/row_set.h"
 #include "infra/db/transaction.h"
 #include "infra/value.h"
 
-namespace Firebird {
-class IStatement;
-class IMessageMetadata;
-}  // namespace Firebird
-
 namespace lgx {
-
-class TParam {
-public:
-    explicit TParam(std::string name) : name_(std::move(name)) {}
-    const std::string& Name() const { return name_; }
-
-    const Value& GetValue() const { return value_; }
-    void SetValue(Value v) {
-        value_ = std::move(v);
-        asDate_ = false;
-    }
-    void Clear() { value_ = Value(); }
-    bool IsNull() const { return value_.isNull(); }
-    // Binds the date part only, as a DATE.
-    void SetAsDate(DateTime d);
-    bool IsDate() const { return asDate_; }
-
-    int64_t AsInteger() const;
-    std::string AsString() const;
-    double AsFloat() const;
-    DateTime AsDateTime() const;
-
-    bool IsOutput() const { return output_; }
-
-private:
-    friend class TIBCQueryEx;
-    std::string name_;
-    Value value_;
-    bool asDate_ = false;
-    bool output_ = false;
-};
-
-struct TMacro {
-    std::string name;
-    std::string value;
-};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -135,7 +103,7 @@ public:
     // --- preparing and running ---
     void Prepare();
     void UnPrepare();
-    bool Prepared() const { return stmt_ != nullptr; }
+    bool Prepared() const { return stmt_.Prepared(); }
     // The engine's access plan of the statement (prepared first); detailed:
     // the explained tree form instead of the one-line PLAN text.
     std::string Plan(bool detailed = false);
@@ -211,14 +179,13 @@ public:
     void ConnectionDestroyed() override;
 
 private:
-    struct Compiled;
     void Invalidate();
     void EnsureParams();
     void EnsurePrepared();
     void BuildFields();
-    void BindInput(std::vector<unsigned char>& buf, Firebird::IMessageMetadata*& meta);
+    // The parameters in the order of the statement's inputs.
+    std::vector<const TParam*> InputParams() const;
     void Run(bool open);
-    void FetchAll(void* cursor);
     void StoreOutputs(const unsigned char* msg);
     void AssignByPosition(const std::vector<Value>& values);
     [[noreturn]] void RaiseNoDataset(const std::string& what) const;
@@ -226,9 +193,9 @@ private:
     void Scrolled();
     void CheckActive() const;
     void CheckBrowse();
+    static constexpr size_t npos = size_t(-1);
     size_t NextVisible(size_t from) const;     // first visible at or after from
     size_t PriorVisible(size_t from) const;    // last visible at or before from; npos
-    [[noreturn]] void Fail(EDbError e);
 
     std::string name_;
     TDbConnection* conn_ = nullptr;
@@ -246,11 +213,9 @@ private:
     bool paramsDirty_ = true;
     std::string preparedText_;
 
-    Firebird::IStatement* stmt_ = nullptr;
-    Firebird::IMessageMetadata* outMeta_ = nullptr;
-    Firebird::IMessageMetadata* inMeta_ = nullptr;
-    bool hasCursor_ = false;
-    std::unique_ptr<Compiled> compiled_;
+    TDbStatement stmt_;
+    TInputMessage input_;
+    std::vector<unsigned char> output_;  // one output message
     std::vector<std::unique_ptr<TField>> fields_;
     std::unordered_map<std::string, size_t> fieldIndex_;
     std::unordered_map<std::string, std::string> displayFormats_;

@@ -38,7 +38,7 @@ void TDbTransaction::StartTransaction() {
     }
     fb::Status st;
     Firebird::ITransaction* t = conn_->Handle()->startTransaction(&st, unsigned(tpb.size()), tpb.data());
-    if (st.Failed()) conn_->RaiseError(st.get());
+    st.Check(*conn_);
     tr_ = t;
 }
 

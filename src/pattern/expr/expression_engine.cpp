@@ -24,9 +24,8 @@ DateTime SystemNow() {
     return EncodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.msec);
 }
 
-std::string PositionText(const std::string& program, size_t offset, expr::TextPosition* out = nullptr) {
+std::string PositionText(const std::string& program, size_t offset) {
     expr::TextPosition p = expr::PositionOf(program, offset);
-    if (out) *out = p;
     return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
@@ -205,40 +204,63 @@ std::string ExpressionEngine::GetPropVal(int64_t medId, int64_t propId) {
     return db_->GetPropVal(medId, propId);
 }
 
-ExpressionEngine::Cache::iterator ExpressionEngine::Prepare(std::string_view exprStr) {
-    if (cache_.size() >= kMaxCachedExpressions) ClearCaches();
-    Prepared prep;
-    std::string e(exprStr);
-    if (!ConvertExpr(e)) {
-        prep.literal = true;
-        prep.text = std::move(e);
-        return cache_.emplace(std::string(exprStr), std::move(prep)).first;
-    }
+bool ExpressionEngine::ProgramOf(std::string_view exprStr, std::string& e, std::string& program) {
+    e.assign(exprStr);
+    if (!ConvertExpr(e)) return false;
     if (e.find("Result") == std::string::npos) e.insert(0, "Result:=");
-    std::string program;
     if (StartsWithBegin(e)) {
         if (e.back() != '.') e += '.';
         program = e;
     } else {
         program = "Begin \r\n" + e + "\r\n end.";
     }
+    return true;
+}
+
+std::string ExpressionEngine::CompileErrorText(const std::string& e, const std::string& program,
+                                               const TProblem& p) {
+    const expr::TextPosition pos{p.Line, p.Column};
+    return std::string(kErrorPrefix) + e + ": " + e + ": " + p.Message + ", позиция : " + std::to_string(p.Line) +
+           ":" + std::to_string(p.Column) + ", Символ : " + expr::CharAt(program, pos);
+}
+
+ExpressionEngine::Cache::iterator ExpressionEngine::Prepare(std::string_view exprStr) {
+    if (cache_.size() >= kMaxCachedExpressions) ClearCaches();
+    Prepared prep;
+    std::string e, program;
+    if (!ProgramOf(exprStr, e, program)) {
+        prep.literal = true;
+        prep.text = std::move(e);
+        return cache_.emplace(std::string(exprStr), std::move(prep)).first;
+    }
     auto it = programs_.find(program);
     if (it == programs_.end()) {
         auto compiled = std::make_shared<Compiled>();
         compiled->text = e;
+        // A compile error is kept and raised when the expression is evaluated.
         try {
             compiled->program = expr::Compile(program, *this);
         } catch (const expr::ScriptError& err) {
-            expr::TextPosition pos;
-            std::string where = PositionText(program, err.Offset(), &pos);
-            compiled->error = std::string(kErrorPrefix) + e + ": " + e + ": " + err.Message() + ", позиция : " +
-                              where + ", Символ : " + expr::CharAt(program, pos);
+            compiled->error = CompileErrorText(e, program, expr::ProblemOf(program, err));
         }
         it = programs_.emplace(program, std::move(compiled)).first;
     }
     prep.text = std::move(e);
     prep.compiled = it->second;
     return cache_.emplace(std::string(exprStr), std::move(prep)).first;
+}
+
+void ExpressionEngine::CheckExpression(std::string_view exprStr, TDiagnostics& diag) {
+    std::string e, program;
+    if (!ProgramOf(exprStr, e, program)) return;
+    TDiagnostics found(TDiagnostics::TMode::Collect);
+    expr::Compile(program, *this, found);
+    for (const TProblem& p : found.Problems()) {
+        TProblem reported = p;
+        reported.Object = std::string(exprStr);
+        reported.Message = CompileErrorText(e, program, p);
+        diag.Report<EExpressionError>(std::move(reported));
+    }
 }
 
 std::string ExpressionEngine::ParseExpression(std::string_view exprStr) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "infra/diagnostics.h"
 #include "infra/errors.h"
 #include "infra/value.h"
 #include "pattern/expr/evaluator.h"
@@ -87,6 +88,10 @@ public:
 
     // Evaluates one pattern expression against the current record.
     std::string ParseExpression(std::string_view exprStr);
+    // Compiles the expression without running it and reports every compile
+    // error to diag, each with the text ParseExpression raises for the first
+    // (EExpressionError when diag stops at the first); a literal has none.
+    void CheckExpression(std::string_view exprStr, TDiagnostics& diag);
 
     // The registered functions of category "ЗРВ".
     static std::span<const expr::ScriptFunction> RegisteredFunctions();
@@ -131,6 +136,10 @@ private:
     const expr::ScriptFunction* FindFunction(std::string_view upperName) const override;
 
     Cache::iterator Prepare(std::string_view exprStr);
+    // The expression as translated (e) and the program it runs as; false for
+    // a literal (e is then the text).
+    static bool ProgramOf(std::string_view exprStr, std::string& e, std::string& program);
+    static std::string CompileErrorText(const std::string& e, const std::string& program, const TProblem& p);
     int Bound(Variable& v);
     void ClearCaches();
 

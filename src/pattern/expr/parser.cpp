@@ -48,7 +48,11 @@ bool BinOpAt(int level, Tok t, BinOp& op) {
 
 class Parser {
 public:
-    Parser(Program& p, const SymbolTable& sym) : p_(p), lex_(p.text), sym_(sym) { Advance(); }
+    // recover: go on after a statement that fails, reporting it to diag.
+    Parser(Program& p, const SymbolTable& sym, TDiagnostics* recover)
+        : p_(p), lex_(p.text), sym_(sym), recover_(recover) {
+        Advance();
+    }
 
     void ParseProgram() {
         if (tok_.kind != Tok::KwBegin) Fail("Ожидается 'begin'", tok_.offset);
@@ -74,7 +78,14 @@ private:
 
     [[noreturn]] void Fail(const std::string& msg, size_t offset) { throw ScriptError(msg, offset, true); }
 
-    void Advance() { lex_.Next(tok_); }
+    void Advance() {
+        try {
+            lex_.Next(tok_);
+        } catch (const ScriptError&) {
+            lexFailed_ = true;  // nothing after a malformed token can be read
+            throw;
+        }
+    }
 
     void Expect(Tok k) {
         if (tok_.kind != k) Fail(std::string("Ожидается ") + TokName(k), tok_.offset);
@@ -124,12 +135,48 @@ private:
     std::vector<int32_t> ParseStatementList() {
         std::vector<int32_t> items;
         for (;;) {
-            int32_t s = ParseStatement();
+            int32_t s = recover_ ? ParseStatementOrSkip() : ParseStatement();
             if (s >= 0) items.push_back(s);
             if (tok_.kind != Tok::Semicolon) break;
             Advance();
         }
         return items;
+    }
+
+    // A statement that fails is reported and skipped, so that the statements
+    // after it are checked too; -1 then, as for the empty statement.
+    int32_t ParseStatementOrSkip() {
+        try {
+            return ParseStatement();
+        } catch (const ScriptError& e) {
+            if (lexFailed_) throw;
+            recover_->ReportCaught(ProblemOf(p_.text, e));
+        }
+        SkipStatement();
+        return -1;
+    }
+
+    // Up to the ';', 'end' or 'until' that ends the statement in its list
+    // (nested blocks are skipped whole); the end of the text ends it too.
+    void SkipStatement() {
+        int depth = 0;
+        for (;; Advance()) {
+            switch (tok_.kind) {
+                case Tok::End: return;
+                case Tok::KwBegin:
+                case Tok::KwCase:
+                case Tok::KwRepeat: ++depth; break;
+                case Tok::KwEnd:
+                case Tok::KwUntil:
+                    if (depth == 0) return;
+                    --depth;
+                    break;
+                case Tok::Semicolon:
+                    if (depth == 0) return;
+                    break;
+                default: break;
+            }
+        }
     }
 
     // -1 for the empty statement.
@@ -537,17 +584,40 @@ private:
     Lexer lex_;
     Token tok_;
     const SymbolTable& sym_;
+    TDiagnostics* recover_;
+    bool lexFailed_ = false;
     int depth_ = 0;
 };
 
 }  // namespace
 
+TProblem ProblemOf(const std::string& text, const ScriptError& e) {
+    TextPosition pos = PositionOf(text, e.Offset());
+    TProblem p;
+    p.Line = pos.line;
+    p.Column = pos.column;
+    p.Message = e.Message();
+    return p;
+}
+
 Program Compile(std::string text, const SymbolTable& symbols) {
+    TDiagnostics firstRaises;
+    return *Compile(std::move(text), symbols, firstRaises);
+}
+
+std::optional<Program> Compile(std::string text, const SymbolTable& symbols, TDiagnostics& diag) {
     Program p;
     p.text = std::move(text);
-    Parser parser(p, symbols);
-    parser.ParseProgram();
-    parser.AssignRegisters();
+    const size_t before = diag.Problems().size();
+    try {
+        Parser parser(p, symbols, diag.Collecting() ? &diag : nullptr);
+        parser.ParseProgram();
+        if (diag.Problems().size() != before) return std::nullopt;
+        parser.AssignRegisters();
+    } catch (const ScriptError& e) {
+        diag.ReportCaught(ProblemOf(p.text, e));
+        return std::nullopt;
+    }
     return p;
 }
 

@@ -1,18 +1,20 @@
 // Errors of the script interpreter. A compile error and an error the running
 // program raises both carry the byte offset in the program text where they
-// happened; the caller turns it into line:column.
+// happened; the caller turns it into line:column. Both are ELgxError, as every
+// exception of the program, so a handler of ELgxError catches them too.
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
+
+#include "infra/errors.h"
 
 namespace lgx::expr {
 
-class ScriptError : public std::runtime_error {
+class ScriptError : public ELgxError {
 public:
     ScriptError(std::string message, size_t offset, bool compileTime)
-        : std::runtime_error(message), message_(std::move(message)), offset_(offset), compile_(compileTime) {}
+        : ELgxError(message), message_(std::move(message)), offset_(offset), compile_(compileTime) {}
 
     const std::string& Message() const { return message_; }
     size_t Offset() const { return offset_; }
@@ -26,9 +28,9 @@ private:
 
 // An error raised inside a script function or operator, before its position is
 // known; the evaluator adds the position of the call.
-class ScriptRuntimeError : public std::runtime_error {
+class ScriptRuntimeError : public ELgxError {
 public:
-    using std::runtime_error::runtime_error;
+    using ELgxError::ELgxError;
 };
 
 // Line and column (both from 1, columns in characters) of a byte offset.
