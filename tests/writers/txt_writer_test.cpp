@@ -184,8 +184,10 @@ TEST_F(TxtWriterTest, BadUtf8SequenceMeetsTheEncodersPolicyAndKeepsTheLetterAfte
     EXPECT_EQ(Bytes(), "\xEF\xBB\xBF?A|D1\r\n");
 
     std::string fileName = "stop.txt";
-    const std::string res = ExportToTXT(Pattern(Pat(params)), q, 1, out.dir(), fileName, {},
-                                        TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop));
+    const ExportOutcome outcome = ExportToTXT(Pattern(Pat(params)), q, 1, out.dir(), fileName, {},
+                                              TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop));
+    const std::string& res = outcome.Message;
+    EXPECT_TRUE(outcome.Failed()) << res;
     EXPECT_NE(res.find("Ошибка"), std::string::npos) << res;
     EXPECT_NE(res.find("Текст не представим в кодировке Windows-1251 : \xD0" "A|D1"), std::string::npos) << res;
     EXPECT_FALSE(std::filesystem::exists(out / "stop.txt"));
