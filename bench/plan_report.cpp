@@ -1,8 +1,8 @@
 // The engine's plans of the operations query's statements: every base
 // template, every wrapper around a base sub-query, and the per-record detail
 // queries, for a run over every department of the database. Each operation
-// statement is shown as the former templates built it ("before": department
-// list searched as text) and as built now ("after").
+// statement is shown as the reference templates build it ("reference":
+// department list searched as text) and as the program builds it ("program").
 //
 //   bench_plan_report   LGX_BENCH_HOSTDB  a generated database (used read-only)
 //                       LGX_BENCH_SCALE   else one is generated (default 2)
@@ -15,8 +15,8 @@
 
 #include <pugixml.hpp>
 
-#include "../tests/selection/legacy_sql/legacy_statement.h"
-#include "../tests/selection/legacy_sql/legacy_templates.h"
+#include "../tests/selection/reference_sql/reference_statement.h"
+#include "../tests/selection/reference_sql/reference_templates.h"
 #include "infra/db/connection.h"
 #include "infra/db/transaction.h"
 #include "selection/detail_queries_sql.h"
@@ -71,7 +71,7 @@ std::string Plan(TIBCQueryEx& q) {
     }
 }
 
-std::string OperationPlan(TDbConnection& db, TDbTransaction& tr, const Case& c, const std::string& deps, bool legacy) {
+std::string OperationPlan(TDbConnection& db, TDbTransaction& tr, const Case& c, const std::string& deps, bool reference) {
     TExpParams params;
     params.SDeps = deps;
     params.CombyPaySep = true;
@@ -83,14 +83,14 @@ std::string OperationPlan(TDbConnection& db, TDbTransaction& tr, const Case& c, 
     pugi::xml_document pat;
     pat.load_string(xml.c_str());
     TExportSelection sel(&db, params, &tr);
-    if (legacy) sel.BaseTemplates = legacy_sql::kBaseTemplates;
+    if (reference) sel.BaseTemplates = reference_sql::kBaseTemplates;
     sel.SetLogCallback([](const std::string&) {});
     sel.SetPattern(pat.child("P").child("ОбъектыВыгрузки"), pat.child("P").child("Настройки"), pat.child("P"));
     sel.CreateSQL();
     sel.BuildDeps();
     sel.ClearDepsParam();
     for (auto& dep : sel.FDeps) sel.SetDepsParam(std::to_string(dep.DepId));
-    if (legacy) legacy_sql::BindDepsParams(sel.qrData, sel.FDepIds);
+    if (reference) reference_sql::BindDepsParams(sel.qrData, sel.FDepIds);
     else sel.FixDepsParamStr();
     return Plan(sel.qrData);
 }
@@ -111,7 +111,7 @@ int main() {
         const std::string deps = c.AllDepartments();
         std::printf("plans for a run over %zu departments\n\n", bench::DepartmentCount(deps));
         for (const Case& k : kCases) {
-            std::printf("%s\n  before: %s\n  after:  %s\n", k.name, OperationPlan(c.db, c.tr, k, deps, true).c_str(),
+            std::printf("%s\n  reference: %s\n  program:   %s\n", k.name, OperationPlan(c.db, c.tr, k, deps, true).c_str(),
                         OperationPlan(c.db, c.tr, k, deps, false).c_str());
         }
         std::printf("\ndetail queries\n");

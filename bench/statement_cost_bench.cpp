@@ -23,7 +23,7 @@
 //   bench_statement_cost_bench  LGX_BENCH_HOSTDB        a generated database (used read-only)
 //                               LGX_BENCH_SCALE         else one is generated (default 2)
 //                               LGX_BENCH_HOSTDB_SMALL  a smaller chain for the growth (optional)
-//                               LGX_BENCH_LEGACY        set: also the statements built from the former
+//                               LGX_BENCH_REFERENCE     set: also the statements built from the reference
 //                                                       templates (department list searched as text)
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +38,8 @@
 
 #include <pugixml.hpp>
 
-#include "../tests/selection/legacy_sql/legacy_statement.h"
-#include "../tests/selection/legacy_sql/legacy_templates.h"
+#include "../tests/selection/reference_sql/reference_statement.h"
+#include "../tests/selection/reference_sql/reference_templates.h"
 #include "infra/db/connection.h"
 #include "infra/db/transaction.h"
 #include "infra/format.h"
@@ -90,7 +90,7 @@ std::string DemoPattern(const char* file, const std::string& objDeps) {
     return xml;
 }
 
-enum class FilterForm { Present, Lists, Legacy };
+enum class FilterForm { Present, Lists, Reference };
 
 // Every department filter of the text written as plain IN lists of the
 // operation's ids (the form before ranges and the complement).
@@ -125,7 +125,7 @@ struct PatternStatement {
             throw std::runtime_error("a demo pattern does not parse");
         pugi::xml_node root = pat.first_child();
         sel = std::make_unique<TExportSelection>(&db, params, &tr);
-        if (form == FilterForm::Legacy) sel->BaseTemplates = legacy_sql::kBaseTemplates;
+        if (form == FilterForm::Reference) sel->BaseTemplates = reference_sql::kBaseTemplates;
         sel->SetLogCallback([](const std::string&) {});
         sel->SetPattern(root.child("ОбъектыВыгрузки"), root.child("Настройки"), root);
         sel->FindVarColumn = [](const std::string& n) -> std::optional<std::string> {
@@ -138,9 +138,9 @@ struct PatternStatement {
         sel->BuildDeps();
         sel->ClearDepsParam();
         for (auto& dep : sel->FDeps) sel->SetDepsParam(std::to_string(dep.DepId));
-        if (form == FilterForm::Legacy) legacy_sql::BindDepsParams(sel->qrData, sel->FDepIds);
+        if (form == FilterForm::Reference) reference_sql::BindDepsParams(sel->qrData, sel->FDepIds);
         sel->prepareData();
-        if (form != FilterForm::Legacy) sel->FixDepsParamStr();
+        if (form != FilterForm::Reference) sel->FixDepsParamStr();
         if (form == FilterForm::Lists) {
             std::string text = sel->qrData.SQL();
             FiltersAsLists(text, sel->FDepIds);
@@ -219,7 +219,7 @@ int main() {
         const std::string demoDeps = "1,2,3,4,5,6,7,8,9,10,11,12";
         const char* rep = std::getenv("LGX_BENCH_REPEAT");
         const int repeat = rep && *rep ? std::max(1, std::atoi(rep)) : 3;
-        const bool legacy = std::getenv("LGX_BENCH_LEGACY") && *std::getenv("LGX_BENCH_LEGACY");
+        const bool reference = std::getenv("LGX_BENCH_REFERENCE") && *std::getenv("LGX_BENCH_REFERENCE");
         std::printf("chain of %zu departments with goods reports to 31.03, March 2024, %d runs each (medians)\n",
                     bench::DepartmentCount(chain), repeat);
 
@@ -232,7 +232,7 @@ int main() {
                 s[std::string(kind) + " chain"].Add(
                     Measure(c.db, c.tr, xml, chain, FilterForm::Present, k == 0 ? std::string(kind) + " chain" : ""));
                 s[std::string(kind) + " lists"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Lists));
-                if (legacy) s[std::string(kind) + " legacy"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Legacy));
+                if (reference) s[std::string(kind) + " reference"].Add(Measure(c.db, c.tr, xml, chain, FilterForm::Reference));
             }
             s["TXT 12"].Add(Measure(c.db, c.tr, DemoPattern(kPatterns[0][1], ""), demoDeps, FilterForm::Present,
                                     k == 0 ? "TXT 12 departments" : ""));
@@ -249,9 +249,9 @@ int main() {
                         "with IN lists: engine %.2f s (%.2f x)\n",
                         kind, (long long)now.rows, now.Engine(), now.Engine() / read.Engine(), now.Wall(),
                         lists.Engine(), lists.Engine() / read.Engine());
-            if (legacy)
-                std::printf("%s former templates (text search): engine %.2f s (%.2f x)\n", kind,
-                            s[k + " legacy"].Engine(), s[k + " legacy"].Engine() / read.Engine());
+            if (reference)
+                std::printf("%s reference templates (text search): engine %.2f s (%.2f x)\n", kind,
+                            s[k + " reference"].Engine(), s[k + " reference"].Engine() / read.Engine());
         }
         const Samples& txt = s["TXT chain"];
         const Samples& twelve = s["TXT 12"];

@@ -1,7 +1,8 @@
-// The operations query as built now against the same query built from the
-// former base templates (department list bound as text and searched with
-// "containing", goods reports joined from the outside): on the generated host
-// database both must give the same rows with the same values in every column,
+// The operations query as the program builds it against the same query built
+// from the reference templates, its plainest form (department list bound as
+// text and searched with "containing", goods reports joined from the outside):
+// on the generated host database both must give the same rows with the same
+// values in every column,
 // for every base template, wrapper and combination the template tests use.
 #include <algorithm>
 #include <map>
@@ -14,8 +15,8 @@
 
 #include "infra/format.h"
 #include "host_db.h"
-#include "selection/legacy_sql/legacy_statement.h"
-#include "selection/legacy_sql/legacy_templates.h"
+#include "selection/reference_sql/reference_statement.h"
+#include "selection/reference_sql/reference_templates.h"
 #include "selection_fixture.h"
 
 namespace lgx::testing {
@@ -82,10 +83,10 @@ protected:
         ASSERT_NO_THROW(now.sel.qrData.Open());
 
         PatternSelection before(&db, &trRead);
-        before.sel.BaseTemplates = legacy_sql::kBaseTemplates;
+        before.sel.BaseTemplates = reference_sql::kBaseTemplates;
         Configure(before, r);
         TIBCQueryEx& q = before.sel.qrData;
-        const size_t lists = legacy_sql::BindDepsParams(q, before.sel.FDepIds);
+        const size_t lists = reference_sql::BindDepsParams(q, before.sel.FDepIds);
         ASSERT_GT(lists, 0u);
         Period(q);
         ASSERT_NO_THROW(q.Open());
@@ -168,7 +169,7 @@ TEST_F(StatementEquivalence, EveryBaseTemplateAloneAndAllTogether) {
 // The department filter in each of its shapes (one id, ranges, ranges across
 // a gap in the numbering, sparse ids, the complement, every department, an
 // id the database does not know) on the three filtered columns, against the
-// former text search.
+// reference templates' text search.
 TEST_F(StatementEquivalence, EveryShapeOfTheDepartmentFilter) {
     const std::vector<std::string> chain = AllDepartments(db);
     ASSERT_EQ(chain.front(), "1");

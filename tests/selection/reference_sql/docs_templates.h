@@ -1,11 +1,12 @@
-// The operations query's base templates as they were before the department
-// filters became IN lists, kept to prove that the statements select the same.
+// The operations query's base templates in their plainest form (the department
+// list searched as text), kept as the oracle that the statements the program
+// builds select the same.
 // Base templates over documents and their lines.
 #pragma once
 
 #include <string_view>
 
-namespace lgx::legacy_sql {
+namespace lgx::reference_sql {
 
 inline constexpr std::string_view qrSaleSmen = R"SQL(select &OBJ_ID
   cast(null as integer) as REPORT_NUM,
@@ -565,4 +566,4 @@ where D.DOCDATE between :B_DATE and :E_DATE and D.DOCTYPE + 0 = 19 and D.STATUS 
 group by D.DEP_ID, D.DOC_ID, D.DOCDATE, D.DOCNO, PRNDEP.BUH_CODE, PRNDEP.PARTNER_NAME, NPRNDEP.NODE_ID,
   NPRNDEP.NODE_NAME, F.INN, F.FIRM_NAME)SQL";
 
-}  // namespace lgx::legacy_sql
+}  // namespace lgx::reference_sql

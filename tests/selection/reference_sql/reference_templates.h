@@ -1,4 +1,4 @@
-// The former base templates by name, in the shape of sqltpl::kBaseTemplates.
+// The reference base templates by name, in the shape of sqltpl::kBaseTemplates.
 #pragma once
 
 #include "selection/sql_templates.h"
@@ -6,7 +6,7 @@
 #include "gift_templates.h"
 #include "reports_templates.h"
 
-namespace lgx::legacy_sql {
+namespace lgx::reference_sql {
 
 inline const sqltpl::TNamedTemplate kBaseTemplates[9] = {
     {"qrBase", &qrBase},         {"qrSYM", &qrSYM},           {"qrSaleAvans", &qrSaleAvans},
@@ -14,4 +14,4 @@ inline const sqltpl::TNamedTemplate kBaseTemplates[9] = {
     {"qrSaleCorrect", &qrSaleCorrect}, {"qrInventDiff", &qrInventDiff}, {"qrGiftCards", &qrGiftCards},
 };
 
-}  // namespace lgx::legacy_sql
+}  // namespace lgx::reference_sql

@@ -1,11 +1,12 @@
-// The operations query's base templates as they were before the department
-// filters became IN lists, kept to prove that the statements select the same.
+// The operations query's base templates in their plainest form (the department
+// list searched as text), kept as the oracle that the statements the program
+// builds select the same.
 // Base template of gift card movements: four selects, identical rows once.
 #pragma once
 
 #include <string_view>
 
-namespace lgx::legacy_sql {
+namespace lgx::reference_sql {
 
 inline constexpr std::string_view qrGiftCards = R"SQL(select * from (
 select &OBJ_ID
@@ -441,4 +442,4 @@ where (G.PAY_DATE between :B_DATE and :E_DATE + 1) and G.PAY_SUM<G.GIFT_SUM
   and cast(:DEPSTR as varchar(8191)) containing ','||cast(GSD.DEP_ID as varchar(1024))||','
 ) GC)SQL";
 
-}  // namespace lgx::legacy_sql
+}  // namespace lgx::reference_sql

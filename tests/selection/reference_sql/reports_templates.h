@@ -1,11 +1,12 @@
-// The operations query's base templates as they were before the department
-// filters became IN lists, kept to prove that the statements select the same.
+// The operations query's base templates in their plainest form (the department
+// list searched as text), kept as the oracle that the statements the program
+// builds select the same.
 // Base templates over goods-report lines: one row per report line group.
 #pragma once
 
 #include <string_view>
 
-namespace lgx::legacy_sql {
+namespace lgx::reference_sql {
 
 inline constexpr std::string_view qrBase = R"SQL(select &OBJ_ID
   TR.REP_NUM as REPORT_NUM,
@@ -346,4 +347,4 @@ where TRD.DOCDATE between :B_DATE and :E_DATE &SUBTYPE and &RECTYPE
 group by TR.REP_NUM, TRD.DOCDATE, TRD.SUBTYPE, &GRKKM PRNDEP.BUH_CODE, TR.DEP_ID, PRNDEP.PARTNER_NAME,
   NPRNDEP.NODE_ID, NPRNDEP.NODE_NAME, TRD.PAYMENT_ID, F.INN, F.FIRM_NAME)SQL";
 
-}  // namespace lgx::legacy_sql
+}  // namespace lgx::reference_sql

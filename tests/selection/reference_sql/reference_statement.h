@@ -1,5 +1,5 @@
-// A statement built from the former base templates made ready to run the way
-// the former builder left it: its ":DEPSTR" parameters numbered with the
+// A statement built from the reference base templates made ready to run the
+// way their builder needs it: its ":DEPSTR" parameters numbered with the
 // operation's index and bound to ",id,id," lists.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "infra/db/ibc_query.h"
 #include "infra/format.h"
 
-namespace lgx::legacy_sql {
+namespace lgx::reference_sql {
 
 // The sub-query of operation n starts with "cast(n as smallint) as OBJ_ID";
 // every ":DEPSTR" after it up to the next operation becomes ":DEPSTRn".
@@ -54,4 +54,4 @@ inline size_t BindDepsParams(TIBCQueryEx& q, const std::map<int, std::vector<int
     return lists;
 }
 
-}  // namespace lgx::legacy_sql
+}  // namespace lgx::reference_sql
