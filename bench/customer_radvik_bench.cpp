@@ -27,7 +27,7 @@
 #include <xlsxwriter.h>
 
 #include "customers/exporter_registry.h"
-#include "customers/xlsx_sheet_writer.h"
+#include "writers/xlsx/xlsx_sheet_writer.h"
 #include "infra/format.h"
 #include "support/bare_fetch.h"
 #include "support/bench_host_db.h"

@@ -1,9 +1,17 @@
-# lgx_module(name dir DEPS libs... [EXCLUDE files...])
-# Builds lgx_<name> from the .cpp files directly in <dir>, and test_<name> from the
-# .cpp files directly in tests/<dir minus src/>, registered with CTest.
+# lgx_module(name dir DEPS libs... [EXCLUDE files...] [SUBDIRS folders...])
+# Builds lgx_<name> from the .cpp files directly in <dir> and in each of its
+# SUBDIRS, and test_<name> from the .cpp files directly in tests/<dir minus src/>
+# and in the same SUBDIRS there, registered with CTest. A sub-folder that is
+# part of one library (not a library of its own) shows a shape inside a module,
+# for example the customer members beside their skeleton, which they and the
+# registry both need.
 function(lgx_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(sub ${M_SUBDIRS})
+    file(GLOB sub_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/${sub}/*.cpp)
+    list(APPEND srcs ${sub_srcs})
+  endforeach()
   if(WIN32)
     # Windows: the folder's win/ sources replace the Linux-only files.
     file(GLOB win_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/win/*.cpp)
@@ -27,6 +35,10 @@ function(lgx_module name dir)
 
   string(REGEX REPLACE "^src/" "" tdir ${dir})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${tdir}/*.cpp)
+  foreach(sub ${M_SUBDIRS})
+    file(GLOB sub_tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${tdir}/${sub}/*.cpp)
+    list(APPEND tsrcs ${sub_tsrcs})
+  endforeach()
   # Windows picks its tests in cmake/WindowsTargets.cmake.
   if(tsrcs AND NOT WIN32)
     add_executable(test_${name} ${tsrcs})

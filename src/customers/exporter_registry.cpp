@@ -1,6 +1,6 @@
 #include "customers/exporter_registry.h"
 
-#include "customers/members.h"
+#include "customers/members/members.h"
 
 namespace lgx {
 
