@@ -45,10 +45,11 @@ void TdmExportPattern::DoExport() {
         if (!FParams.SingleDepFile && i + 1 != deps.size()) continue;
         Selection.FixDepsParamStr();
         FResCount = FillData();
-        if (FResCount > 0) {
+        if (FResCount == 0 && Checking()) ReportProblem("Ошибка. Нет данных для выгрузки");
+        // A check formats an empty result too: its expressions are checked all the same.
+        if (FResCount > 0 || Checking()) {
             WriteLog("   Отобрано записей " + std::to_string(FResCount), FUpdateLog);
-            if (!FParams.NotControlDicLink) ControlDicLink();
-            ControlDic();
+            if (FResCount > 0) CheckReferences();
             WriteLog("Идёт процесс выгрузки ...", FUpdateLog);
             switch (FOutFrmt) {
                 case kFrmtDBF:
@@ -63,7 +64,13 @@ void TdmExportPattern::DoExport() {
                 default:
                     outcome.Supersede(
                         ExportOutcome::Failure(outcome_step::kFormat, "Ошибка. Формат выгрузки не определен."));
+                    if (Checking()) ReportProblem(outcome.Message);
                     break;
+            }
+            // A preview shows the first file only.
+            if (Checking() && FCheck->PreviewRecords > 0) {
+                qrData.Close();
+                break;
             }
             if (FParams.SingleDepFile) {
                 Selection.ClearDepsParam();
@@ -80,9 +87,25 @@ void TdmExportPattern::DoExport() {
         }
     }
     FOutcome = outcome;
-    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     FResCount = static_cast<int32_t>(Total);
+    if (Checking()) return;  // its problems are collected
+    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     WriteLog(outcome.Message, FUpdateLog);
+}
+
+void TdmExportPattern::CheckReferences() {
+    if (!Checking()) {
+        if (!FParams.NotControlDicLink) ControlDicLink();
+        ControlDic();
+        return;
+    }
+    // A check reports a failed reference check and goes on to the records.
+    try {
+        if (!FParams.NotControlDicLink) ControlDicLink();
+        ControlDic();
+    } catch (const std::exception& e) {
+        ReportProblem(e.what());
+    }
 }
 
 void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines) {
@@ -123,8 +146,12 @@ void TdmExportPattern::DoExportDoc() {
                 }
                 Selection.SetQrDocParams(call.qrDocSum);
                 call.OnProgress = FOnProgress;
-                outcome = exporter->DoExport(call);
-                FParams.OutFName = outcome.OutputName;
+                // A check stops once the exporter's statements are prepared
+                // and its settings read: members write their files themselves.
+                if (!Checking()) {
+                    outcome = exporter->DoExport(call);
+                    FParams.OutFName = outcome.OutputName;
+                }
             } catch (const std::exception& e) {
                 outcome = ExportOutcome::Failure(outcome_step::kPrepare, "Ошибка. " + std::string(e.what()));
             }
@@ -133,6 +160,11 @@ void TdmExportPattern::DoExportDoc() {
         // No exporter has this code: nothing is written, which the log must not hide.
         WriteLog("Внимание! Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки): файлы не сформированы.",
                  FUpdateLog);
+        if (Checking()) ReportProblem("Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки)");
+    }
+    if (Checking()) {
+        if (outcome.Failed()) ReportProblem(outcome.Message);
+        return;
     }
     FOutcome = outcome;
     if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);

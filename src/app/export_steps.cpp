@@ -3,6 +3,7 @@
 #include "app/export_pattern.h"
 #include "app/run_settings.h"
 #include "pattern/export_types.h"
+#include "platform/console.h"
 #include "selection/goods_report_control.h"
 #include "selection/reference_checks.h"
 #include "writers/dbf_writer.h"
@@ -14,6 +15,7 @@ namespace lgx {
 void TdmExportPattern::TestTO() {
     TGoodsReportControl control(&dm_.Connect, FParams, FDeps(), &dm_.trRead, &dm_.trWrite);
     control.SetLogCallback(FUpdateLog);
+    control.SetCheckOnly(Checking());
     control.TestTO();
 }
 
@@ -36,14 +38,22 @@ void TdmExportPattern::ControlDic() {
 }
 
 ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
+    std::unique_ptr<TPatternWriter> writer;
     switch (Frmt) {
-        case kFrmtDBF:
-            return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
-        case kFrmtXLS:
-            return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
-        default:
-            return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+        case kFrmtDBF: writer = std::make_unique<TBuhDbfWriter>(nullptr, FEncoder); break;
+        case kFrmtXLS: writer = std::make_unique<TBuhXlsWriter>(nullptr, FEncoder); break;
+        default: writer = std::make_unique<TBuhTxtWriter>(nullptr, FEncoder); break;
     }
+    // A check formats every record as the export does and writes nothing.
+    TWriterDryRun dry;
+    if (Checking()) {
+        dry.Problems = &FCheck->Problems;
+        dry.Included = [this](TXmlNode object) { return Selection.IsIncluded(object.Raw()); };
+        dry.PreviewRecords = FCheck->PreviewRecords;
+        if (dry.PreviewRecords > 0) dry.Preview = [](const std::string& line) { ConsoleWriteLine(line); };
+        writer->SetDryRun(&dry);
+    }
+    return writer->Export(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
 }
 
 }  // namespace lgx

@@ -65,11 +65,14 @@ inline constexpr std::string_view Help = "?";
 inline constexpr std::string_view LogConsole = "log_console";
 inline constexpr std::string_view LogVerbose = "log_verbose";
 inline constexpr std::string_view Pass = "pass";
+inline constexpr std::string_view Check = "CHECK";
+inline constexpr std::string_view Preview = "PREVIEW";
 }  // namespace sw
 
 inline constexpr std::string_view kSwitches[] = {
     sw::Path, sw::FName, sw::Pattern, sw::Deps, sw::PeriodType, sw::PeriodFrom,
     sw::PeriodTo, sw::Import, sw::Help, sw::LogConsole, sw::LogVerbose, sw::Pass,
+    sw::Check, sw::Preview,
 };
 
 }  // namespace lgx

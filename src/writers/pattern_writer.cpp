@@ -5,6 +5,7 @@
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "pattern/export_types_tables.h"
+#include "platform/utf8.h"
 
 namespace lgx {
 
@@ -14,6 +15,13 @@ namespace {
 std::string ColumnText(TIBCQueryEx& q, const char* name) {
     TField* f = q.FindField(name);
     return f ? f->AsString() : std::string();
+}
+
+// The current record as a check names it: its document number and date.
+std::string RecordTitle(TIBCQueryEx& q) {
+    std::string s = "ДокНом " + ColumnText(q, "DocNo");
+    if (TField* f = q.FindField("DocDAte"); f && !f->IsNull()) s += " от " + DateToStr(f->AsDateTime());
+    return s;
 }
 
 // The result columns of the amounts at one rate: the column of every
@@ -64,6 +72,8 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
     outDir_ = &outDir;
     fileName_ = fileName;
     records_ = 0;
+    recordObject_ = TXmlNode();
+    item_ = {};
     onProgress_ = &onProgress;
     objects_.clear();
 
@@ -76,6 +86,12 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
             result = ExportOutcome::Done(std::string(kExportSuccess) + fileName_, {{fileName_, records_}}, fileName_);
         } catch (const std::exception& e) {
             const std::string message = e.what();
+            // The failure that ends a dry run is a problem (once: a compile
+            // error the check has found already ends it too).
+            if (dry_) {
+                std::string object = recordObject_ ? ObjectTitle(recordObject_) : root_.ReadAttrStrDef("NAME", "");
+                Problems().Report({std::move(object), std::string(item_), 0, 0, message});
+            }
             std::string text;
             try {
                 text = FailureText(message);
@@ -89,6 +105,8 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
     }
     objects_.clear();
     onProgress_ = nullptr;
+    recordObject_ = TXmlNode();
+    item_ = {};
     return result;
 }
 
@@ -125,7 +143,7 @@ const TPatternWriter::TObjectEntry& TPatternWriter::ObjectFor(const std::string&
     TObjectEntry e;
     e.Object = obj;
     e.Operation = obj.NodeByNameEx("Операция");
-    e.SplitByVat = e.Operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА";
+    e.SplitByVat = SplitsByVat(e.Operation);
     return objects_.emplace(objId, e).first->second;
 }
 
@@ -136,23 +154,99 @@ void TPatternWriter::ForEachRecord() {
     TField& objField = q.FieldByName("OBJ_ID");
     TField* totalField = q.FindField("DOC_TOTAL");
     TExportRecord rec;
-    for (; !q.Eof(); q.Next()) {
-        ++rec.RecNo;
+    auto write = [&] {
         const TObjectEntry& obj = ObjectFor(objField.AsString());
         rec.Object = obj.Object;
         rec.Operation = obj.Operation;
         rec.SplitByVat = obj.SplitByVat;
         rec.IsTotal = totalField && !totalField->IsNull() && totalField->AsInteger() == 2;
+        recordObject_ = rec.Object;
         BeginRecord(rec);
         if (rec.SplitByVat) {
             for (int rate : VatRatesOf(q)) WriteRecord(rec, rate);
         } else {
             WriteRecord(rec, std::nullopt);
         }
+    };
+    for (; !q.Eof(); q.Next()) {
+        ++rec.RecNo;
+        if (!dry_) {
+            write();
+        } else {
+            // A dry run goes on after a record that fails, as the next export
+            // would once the record is mended.
+            try {
+                write();
+            } catch (const std::exception& e) {
+                ReportRecordFailure({}, {}, e.what());
+            }
+        }
         records_ = rec.RecNo;
         if (*onProgress_) (*onProgress_)(recCount_, static_cast<int>(rec.RecNo), "100");
+        if (dry_ && dry_->PreviewRecords > 0 && PreviewComplete()) break;
+    }
+    recordObject_ = TXmlNode();
+}
+
+std::string TPatternWriter::ObjectTitle(TXmlNode object) const {
+    return object.Name() + " (OBJID " + object.ReadAttrStrDef("OBJID", "") + ")";
+}
+
+void TPatternWriter::ForEachOperation(const std::function<void(TXmlNode object, TXmlNode operation)>& f) {
+    for (TXmlNode obj : root_.NodeByName("ОбъектыВыгрузки").Elements()) {
+        if (dry_->Included && !dry_->Included(obj)) continue;
+        if (TXmlNode op = obj.NodeByName("Операция")) f(obj, op);
     }
 }
+
+void TPatternWriter::CheckText(const std::string& object, const std::string& field, std::string_view text) {
+    TDiagnostics found(TDiagnostics::TMode::Collect);
+    Types().Engine().CheckExpression(text, found);
+    for (TProblem p : found.Problems()) {
+        p.Object = object;
+        p.Field = field;
+        Problems().Report(std::move(p));
+    }
+}
+
+void TPatternWriter::ReportRecordFailure(std::string_view field, std::string value, const std::string& message,
+                                         std::string detail) {
+    TProblem kind;
+    kind.Object = recordObject_ ? ObjectTitle(recordObject_) : std::string();
+    kind.Field = std::string(field.empty() ? item_ : field);
+    kind.Message = message;
+    Problems().ReportRecord(std::move(kind), {RecordTitle(*qrData_), std::move(value), std::move(detail)});
+}
+
+TRecordSample TPatternWriter::RecordSample(std::string value) { return {RecordTitle(*qrData_), std::move(value), {}}; }
+
+std::string TPatternWriter::RecordObjectTitle() const {
+    return recordObject_ ? ObjectTitle(recordObject_) : std::string();
+}
+
+void TPatternWriter::CheckEncodable(const TTextEncoder& file, std::string_view text, std::string object,
+                                    std::string field, TRecordSample sample, size_t room) {
+    if (file.Page() == CodePage::Utf8 && IsValidUtf8(text)) return;
+    // The encoder's own rule: a text it would stop at is one it cannot hold.
+    try {
+        const TTextEncoder stop = file.WithPolicy(TUnencodablePolicy::Stop);
+        if (room > 0) {
+            std::string bytes(room, ' ');
+            (void)stop.EncodeInto(text, bytes.data(), room);
+        } else {
+            (void)stop.Encode(text);
+        }
+        return;
+    } catch (const std::exception&) {
+    }
+    std::string message = "Текст не представим в кодировке " + std::string(CodePageName(file.Page()));
+    if (file.Policy() == TUnencodablePolicy::Substitute) message += ": символы, которых в ней нет, выгружаются как \"?\"";
+    TProblem kind{std::move(object), std::move(field), 0, 0, std::move(message)};
+    if (sample.Value.empty()) sample.Value = std::string(text);
+    Problems().ReportRecord(std::move(kind), std::move(sample));
+}
+
+bool SplitsByVat(TXmlNode operation) { return operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА"; }
 
 std::string FixValueNds(std::string_view value, int rate) {
     std::string s(value);

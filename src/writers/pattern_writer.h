@@ -29,6 +29,12 @@
 //    the encoder's policy decides what becomes of a character the file
 //    cannot hold.
 //
+// A check (/CHECK) or a preview (/PREVIEW) runs the same writer dry
+// (SetDryRun): every record is formatted as the export formats it, no file and
+// no temporary is written; the problems of the pattern's expressions and of
+// every record go to a collecting sink, and a preview hands the first records
+// (TXT: lines) as the file would hold them to a callback.
+//
 // A writer derives from TPatternWriter and implements Write(); the base owns
 // the entry (settings guard, exceptions to failed outcomes), the file-name rule
 // (ResolveFileName) and the record loop (ForEachRecord: the export object of
@@ -38,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +53,7 @@
 
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
+#include "infra/diagnostics.h"
 #include "infra/export_outcome.h"
 #include "infra/text_encoder.h"
 #include "pattern/export_types.h"
@@ -53,6 +61,20 @@
 #include "pattern/xml_node.h"
 
 namespace lgx {
+
+// How a writer runs when it must write nothing.
+struct TWriterDryRun {
+    // Every problem of the pattern and of the data; the record loop goes on
+    // after a record that fails. Required.
+    TDiagnostics* Problems = nullptr;
+    // The export objects the run's statement selects (only their expressions
+    // are checked); empty: every object.
+    std::function<bool(TXmlNode object)> Included;
+    // > 0: a preview of that many records (TXT: lines); the record loop ends
+    // once they are final, and Preview receives them, one line each.
+    size_t PreviewRecords = 0;
+    std::function<void(const std::string&)> Preview;
+};
 
 class IPatternWriter {
 public:
@@ -90,6 +112,9 @@ public:
     ExportOutcome Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                          const std::string& outDir, const std::string& fileName,
                          const TExportProgressEvent& onProgress) final;
+    // The next calls run dry (null: export again); dry must outlive them. A
+    // failure that ends a dry call is a problem too.
+    void SetDryRun(const TWriterDryRun* dry) { dry_ = dry; }
 
 protected:
     // types: the export module; null means the process's dmExportTypes.
@@ -122,6 +147,36 @@ protected:
     // "Doctype=... DocDate=... Doc_ID=... DocNo=..." of the current record.
     std::string RecordContext();
 
+    // --- dry runs (SetDryRun) ---
+    const TWriterDryRun* DryRun() const { return dry_; }
+    TDiagnostics& Problems() { return *dry_->Problems; }
+    // The preview has its records: the record loop ends. Called after every
+    // record of a preview.
+    virtual bool PreviewComplete() { return false; }
+    // What the writer is evaluating, for the problems of a record (a field,
+    // a column, the line template); a text that outlives the record.
+    void SetItem(std::string_view item) { item_ = item; }
+    // The export object of the current record, as problems name it.
+    std::string ObjectTitle(TXmlNode object) const;
+    // Calls f(object, operation) for every export object the run selects.
+    void ForEachOperation(const std::function<void(TXmlNode object, TXmlNode operation)>& f);
+    // Compiles an expression (a literal has nothing to compile) and reports
+    // its problems under object and field.
+    void CheckText(const std::string& object, const std::string& field, std::string_view text);
+    // A problem of the current record, the failure being handled: field (the
+    // current item when empty), value, and the reason when it says more.
+    void ReportRecordFailure(std::string_view field, std::string value, const std::string& message,
+                             std::string detail = {});
+    // A text the file's code page cannot hold is a problem of the record
+    // (sample) even where the encoder's policy writes it with "?". room > 0:
+    // only what fits into that many bytes reaches the file.
+    void CheckEncodable(const TTextEncoder& file, std::string_view text, std::string object, std::string field,
+                        TRecordSample sample, size_t room = 0);
+    // ObjectTitle of the current record's export object; empty outside the loop.
+    std::string RecordObjectTitle() const;
+    // The sample of the current record with a value.
+    TRecordSample RecordSample(std::string value);
+
     TdmExportTypes& Types() { return *types_; }
     const TTextEncoder& Encoder() const { return encoder_; }
     TXmlNode Root() const { return root_; }
@@ -150,7 +205,13 @@ private:
     int64_t records_ = 0;  // result records walked by ForEachRecord
     const TExportProgressEvent* onProgress_ = nullptr;
     std::unordered_map<std::string, TObjectEntry> objects_;
+    const TWriterDryRun* dry_ = nullptr;
+    std::string_view item_;
+    TXmlNode recordObject_;  // the export object of the record being written
 };
+
+// Whether the operation element is split by VAT rate ("ДелитьОперациюПоНДС" = "ДА").
+bool SplitsByVat(TXmlNode operation);
 
 // The value expression with every rate-dependent variable (sumParams) renamed
 // for the rate: "[НДС]" becomes "[НДС10]" for the rate 10. Exact and

@@ -13,6 +13,12 @@ constexpr size_t kFlushBytes = size_t{1} << 20;
 }
 
 void TBuhTxtWriter::SaveFile(std::string_view encoding) {
+    const bool utf8 = encoding == "UTF-8";
+    const TTextEncoder text = Encoder().WithPage(utf8 ? CodePage::Utf8 : CodePage::Ansi1251);
+    if (DryRun()) {
+        SaveDry(text);
+        return;
+    }
     const std::string& path = FileName();
     auto fail = [&]() {
         throw ELgxError("Ошибка записи файла " + path + " : " + OsErrorText(LastOsErrorCode()));
@@ -20,8 +26,6 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
     TReplacingFile file;
     if (!file.Open(path)) fail();
 
-    const bool utf8 = encoding == "UTF-8";
-    const TTextEncoder text = Encoder().WithPage(utf8 ? CodePage::Utf8 : CodePage::Ansi1251);
     std::string buf;
     buf.reserve(kFlushBytes + 4096);
     if (utf8) buf.append("\xEF\xBB\xBF");
@@ -36,6 +40,18 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
         }
     });
     if (!ok || !file.Write(buf.data(), buf.size()) || !file.Commit()) fail();
+}
+
+void TBuhTxtWriter::SaveDry(const TTextEncoder& text) {
+    const TWriterDryRun& dry = *DryRun();
+    const std::string pattern = Root().ReadAttrStrDef("NAME", "");
+    size_t number = 0;
+    lines_.ForEach([&](std::string_view line) {
+        ++number;
+        CheckEncodable(text, line, pattern, "Кодировка", {"строка " + std::to_string(number), std::string(line), {}});
+        // The line as the file holds it, shown in UTF-8.
+        if (number <= dry.PreviewRecords && dry.Preview) dry.Preview(text.Decode(text.Encode(line)));
+    });
 }
 
 }  // namespace lgx

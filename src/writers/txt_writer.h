@@ -37,6 +37,7 @@ protected:
     std::string FailureText(const std::string& message) override;
     void BeginRecord(const TExportRecord& rec) override;
     void WriteRecord(const TExportRecord& rec, std::optional<int> rate) override;
+    bool PreviewComplete() override;
 
 private:
     // The expressions of one operation element with its parameters substituted
@@ -56,6 +57,12 @@ private:
     void WriteData(const TOperTexts& texts, size_t rateSlot);
     bool ConditionHolds(std::string_view cond) const;
     void SaveFile(std::string_view encoding);
+    // A dry run: every expression of the pattern compiled, for every
+    // operation it can be evaluated with.
+    void CheckTexts(TXmlNode params);
+    // A dry run's file: every line checked against the code page, the
+    // preview's lines handed on.
+    void SaveDry(const TTextEncoder& text);
 
     TLineList lines_;
     TGroupList groups_;

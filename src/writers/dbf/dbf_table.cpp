@@ -82,6 +82,11 @@ void TDbfTable::SetReplaceOnCommit(bool on) {
     replace_ = on;
 }
 
+void TDbfTable::SetDryRun(bool on) {
+    CheckDefining();
+    dry_ = on;
+}
+
 void TDbfTable::Create() {
     CheckDefining();
     if (path_.empty()) throw EDbfError("Не задано имя файла таблицы");
@@ -89,7 +94,9 @@ void TDbfTable::Create() {
     TDbfDate date = created_ ? *created_ : LocalToday();
     std::string header = BuildDbfHeader(version_, date, 0, cols);
 
-    try {
+    if (dry_) {
+        dryOpen_ = true;
+    } else try {
         if (replace_)
             replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
         else
@@ -105,7 +112,7 @@ void TDbfTable::Create() {
             default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
         }
     }
-    try {
+    if (!dry_) try {
         File().WriteAt(0, header.data(), header.size());
     } catch (const ExclusiveFileError& e) {
         Release();
@@ -135,7 +142,7 @@ void TDbfTable::Create() {
     }
     // The count then changes by a store into the mapped header, so a post
     // costs one write (the record) instead of two.
-    head_ = File().MapHead(kDbfRecordCountOffset + 4);
+    if (!dry_) head_ = File().MapHead(kDbfRecordCountOffset + 4);
 }
 
 int TDbfTable::FindField(std::string_view name) const {
@@ -205,6 +212,27 @@ bool TDbfTable::IsBlank(int index) const {
     return DbfFieldIsBlank(c, record_.data() + c.offset);
 }
 
+std::string TDbfTable::FieldText(int index) const {
+    const TDbfColumn& c = Column(index);
+    std::string_view raw(record_.data() + c.offset, static_cast<size_t>(c.size));
+    switch (c.def.type) {
+        case 'I':
+        case '@': {
+            const Value v = GetValue(index);
+            return v.isNull() ? std::string() : ValueToStr(v);
+        }
+        case 'C': {
+            const size_t end = raw.find_last_not_of(' ');
+            return end == std::string_view::npos ? std::string() : encoder_.Decode(raw.substr(0, end + 1));
+        }
+        default: {
+            const size_t from = raw.find_first_not_of(' ');
+            if (from == std::string_view::npos) return {};
+            return std::string(raw.substr(from, raw.find_last_not_of(' ') + 1 - from));
+        }
+    }
+}
+
 double TDbfTable::AsFloat(int index) const {
     const TDbfColumn& c = Column(index);
     Value v = GetValue(index);
@@ -238,6 +266,11 @@ void TDbfTable::WriteCount() {
 void TDbfTable::Post() {
     CheckEditing();
     if (count_ == UINT32_MAX) throw EDbfError("Таблица " + path_ + " : слишком много записей");
+    if (dry_) {
+        ++count_;
+        editing_ = false;
+        return;
+    }
     try {
         if (bufferLimit_ == 0) {
             // The record first, then the count that makes it part of the table.
@@ -267,6 +300,7 @@ void TDbfTable::FlushBuffer() {
 void TDbfTable::Cancel() { editing_ = false; }
 
 void TDbfTable::Release() {
+    dryOpen_ = false;
     buffer_.clear();
     head_ = nullptr;
     file_.Close();
@@ -291,7 +325,7 @@ void TDbfTable::Finish() {
 
 void TDbfTable::Close() {
     if (!Active()) return;
-    if (replacing_.IsOpen()) {
+    if (replacing_.IsOpen() || dryOpen_) {
         // A table that was not committed never replaces the file.
         editing_ = false;
         Release();
@@ -303,6 +337,10 @@ void TDbfTable::Close() {
 
 void TDbfTable::Commit() {
     if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
+    if (dryOpen_) {
+        Close();
+        return;
+    }
     Finish();
     head_ = nullptr;  // unmapped by the commit
     if (replacing_.IsOpen() && !replacing_.Commit()) {

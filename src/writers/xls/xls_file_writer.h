@@ -12,4 +12,8 @@ namespace lgx::xls {
 // every error (ESheetError) no file is left and an existing one is unchanged.
 void WriteXlsFile(const Sheet& sheet, const std::string& path);
 
+// Everything WriteXlsFile does but the file: the limits and the workbook
+// stream, whose bytes are counted and dropped (a check of the sheet).
+void CheckXlsFile(const Sheet& sheet);
+
 }  // namespace lgx::xls
