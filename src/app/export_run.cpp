@@ -132,7 +132,7 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     if (!FOnProgress) FOnProgress = MakeTerminalProgress();
     if (!Checking()) WriteLog("Режим выгрузки данных.", FUpdateLog);
     PatternManager.SetFolder(kExportPatternFolder);
-    ReadIni(Args);
+    ReadIni(Checking() ? WithoutImportFile(Args) : Args);
     // A check of a file needs no stored pattern name.
     if (auto file = FindImportFileSwitch(Args); Checking() && file && FParams.PatternName.empty())
         FParams.PatternName = ImportedShortName(*file);
@@ -144,6 +144,7 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     TDiagnostics& diag = Checking() ? FCheck->Problems : firstRaises;
     const size_t before = diag.Problems().size();
     LoadRunPattern(Args, diag);
+    if (diag.Problems().size() != before) throw ECheckEnded();  // nothing to read in it
     const TPatternSections sections = ReadPatternSections(*FPattern, diag);
     if (diag.Problems().size() != before) throw ECheckEnded();
     TXmlNode root = sections.root;

@@ -16,7 +16,16 @@ void TdmExportPattern::TestTO() {
     TGoodsReportControl control(&dm_.Connect, FParams, FDeps(), &dm_.trRead, &dm_.trWrite);
     control.SetLogCallback(FUpdateLog);
     control.SetCheckOnly(Checking());
-    control.TestTO();
+    if (!Checking()) {
+        control.TestTO();
+        return;
+    }
+    // A check reports what the export would stop at and checks the rest all the same.
+    try {
+        control.TestTO();
+    } catch (const std::exception& e) {
+        ReportProblem(e.what());
+    }
 }
 
 void TdmExportPattern::PrepareData() { Selection.prepareData(); }

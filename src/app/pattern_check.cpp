@@ -6,6 +6,7 @@
 #include "infra/format.h"
 #include "infra/logger.h"
 #include "infra/settings_keys.h"
+#include "infra/text_utils.h"
 #include "pattern/pattern_import.h"
 #include "platform/console.h"
 
@@ -33,7 +34,7 @@ std::string ImportedShortName(const std::string& file) {
 std::string ProblemLine(const TProblem& p) {
     std::string line = p.Object + "; " + p.Field + "; ";
     if (p.Line > 0) line += std::to_string(p.Line) + ":" + std::to_string(p.Column);
-    line += "; " + p.Message;
+    line += "; " + TrimRight(p.Message);
     if (p.Records > 0) {
         line += " (записей: " + std::to_string(p.Records);
         for (const TRecordSample& s : p.Samples) {

@@ -14,7 +14,8 @@
 //
 // A problem of the data (a value that does not fit its field) is reported per
 // record with ReportRecord: a collecting sink counts the records of each kind
-// of problem (object, field, message) and keeps the first three of them.
+// of problem (field and message) and keeps the first three of them; the kind
+// names the object of its first record.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +79,8 @@ public:
         Keep(std::move(problem));
     }
 
-    // A problem of one record (kind: object, field and message; sample: the
-    // record). StopAtFirst raises E(kind.Message); Collect counts the record
+    // A problem of one record (kind: field and message, and the record's
+    // object; sample: the record). StopAtFirst raises E(kind.Message); Collect counts the record
     // under its kind. A record whose message is already a problem of the
     // pattern (an expression that does not compile fails every record) is not
     // counted again.
@@ -111,7 +112,7 @@ private:
         for (TProblem& p : problems_) {
             if (p.Message != kind.Message) continue;
             if (p.Records == 0) return;  // the pattern's problem names it
-            if (p.Object != kind.Object || p.Field != kind.Field) continue;
+            if (p.Field != kind.Field) continue;
             ++p.Records;
             if (p.Samples.size() < kMaxSamples) p.Samples.push_back(std::move(sample));
             return;

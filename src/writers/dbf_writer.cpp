@@ -70,8 +70,9 @@ void TBuhDbfWriter::Write() {
 
 void TBuhDbfWriter::CheckValues() {
     const std::string pattern = Root().ReadAttrStrDef("NAME", "");
+    // A field left out for a faulty definition is no second problem.
     for (const TValueRow& row : rows_)
-        if (row.Field < 0)
+        if (row.Field < 0 && !fieldsFailed_)
             Problems().Report({pattern, row.FName, 0, 0, "В структуре файла не найдено поле " + row.FName});
     ForEachOperation([&](TXmlNode obj, TXmlNode op) {
         const TOperValues& v = ValuesFor(op, false);

@@ -1,5 +1,7 @@
 #include "writers/pattern_writer.h"
 
+#include <algorithm>
+
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/text_utils.h"
@@ -107,6 +109,7 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
     onProgress_ = nullptr;
     recordObject_ = TXmlNode();
     item_ = {};
+    faultyFields_.clear();
     return result;
 }
 
@@ -200,8 +203,10 @@ void TPatternWriter::ForEachOperation(const std::function<void(TXmlNode object, 
 }
 
 void TPatternWriter::CheckText(const std::string& object, const std::string& field, std::string_view text) {
+    if (std::find(faultyFields_.begin(), faultyFields_.end(), field) != faultyFields_.end()) return;
     TDiagnostics found(TDiagnostics::TMode::Collect);
     Types().Engine().CheckExpression(text, found);
+    if (found.HasProblems()) faultyFields_.push_back(field);
     for (TProblem p : found.Problems()) {
         p.Object = object;
         p.Field = field;
@@ -214,7 +219,20 @@ void TPatternWriter::ReportRecordFailure(std::string_view field, std::string val
     TProblem kind;
     kind.Object = recordObject_ ? ObjectTitle(recordObject_) : std::string();
     kind.Field = std::string(field.empty() ? item_ : field);
+    // A field whose expression does not compile fails every record; its
+    // problem is the pattern's, found already.
+    for (const std::string& f : faultyFields_)
+        if (f == kind.Field || (f.size() > kind.Field.size() && f.compare(0, kind.Field.size(), kind.Field) == 0 &&
+                                f[kind.Field.size()] == '/'))
+            return;
     kind.Message = message;
+    // A message that quotes the record's value ("'1' is not a valid date")
+    // is one kind of problem whatever the value: the kind leaves it out, the
+    // record keeps the whole text.
+    if (size_t at; detail.empty() && !value.empty() && (at = message.find(value)) != std::string::npos) {
+        detail = message;
+        kind.Message.replace(at, value.size(), "…");
+    }
     Problems().ReportRecord(std::move(kind), {RecordTitle(*qrData_), std::move(value), std::move(detail)});
 }
 

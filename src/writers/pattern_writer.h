@@ -161,7 +161,10 @@ protected:
     // Calls f(object, operation) for every export object the run selects.
     void ForEachOperation(const std::function<void(TXmlNode object, TXmlNode operation)>& f);
     // Compiles an expression (a literal has nothing to compile) and reports
-    // its problems under object and field.
+    // its problems under object and field. A field is one text of the
+    // pattern, which every operation gets with its own parameters: once it
+    // has a problem, its text of the next operations is not checked again
+    // (it would repeat the problem once per operation).
     void CheckText(const std::string& object, const std::string& field, std::string_view text);
     // A problem of the current record, the failure being handled: field (the
     // current item when empty), value, and the reason when it says more.
@@ -208,6 +211,7 @@ private:
     const TWriterDryRun* dry_ = nullptr;
     std::string_view item_;
     TXmlNode recordObject_;  // the export object of the record being written
+    std::vector<std::string> faultyFields_;  // fields CheckText found a problem in
 };
 
 // Whether the operation element is split by VAT rate ("ДелитьОперациюПоНДС" = "ДА").

@@ -24,7 +24,7 @@ void TBuhTxtWriter::Write() {
         TBuhTxtWriter& w;
         ~Release() {
             w.lines_.Clear();
-            w.groups_.clear();
+            w.groups_.clear();  // agrItems_ stays: a failure names its item after this
             w.opers_.clear();
             w.cur_ = nullptr;
         }
@@ -130,9 +130,7 @@ void TBuhTxtWriter::CheckTexts(TXmlNode params) {
         for (size_t slot = split ? 1 : 0; slot < (split ? 1 + kVatRates.size() : 1); ++slot) {
             CheckText(title, "Документы", t.Line[slot]);
             for (size_t g = 0; g < groups_.size(); ++g)
-                for (size_t i = 0; i < groups_[g]->FAgrList.size(); ++i)
-                    CheckText(title, "Группировка/" + groups_[g]->FKeyName + "/Агрегаты/" + groups_[g]->FAgrList[i].Name,
-                              t.Agr[slot][g][i]);
+                for (size_t i = 0; i < groups_[g]->FAgrList.size(); ++i) CheckText(title, agrItems_[g][i], t.Agr[slot][g][i]);
         }
     });
     groups_.clear();
@@ -187,9 +185,9 @@ void TBuhTxtWriter::WriteData(const TOperTexts& texts, size_t slot) {
     for (size_t g = 0; g < groups_.size(); ++g) {
         TGroup& grp = *groups_[g];
         if (grp.FAgrList.empty()) continue;
-        SetItem("Группировка/Агрегаты");
         agrValues_.clear();
         for (size_t i = 0; i < grp.FAgrList.size(); ++i) {
+            SetItem(agrItems_[g][i]);
             try {
                 agrValues_.push_back(StrToCurr(PrepareFloatStr(Types().ParseExpression(texts.Agr[slot][g][i]))));
             } catch (const std::exception& e) {

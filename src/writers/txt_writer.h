@@ -66,6 +66,7 @@ private:
 
     TLineList lines_;
     TGroupList groups_;
+    std::vector<std::vector<std::string>> agrItems_;  // per level, per aggregate: its place, for a check
     std::string template_;
     std::unordered_map<const void*, TOperTexts> opers_;  // by operation element
     const TOperTexts* cur_ = nullptr;                     // texts of the current record
