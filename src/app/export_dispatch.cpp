@@ -1,6 +1,7 @@
 // The two export dispatchers: DoExport (pattern-driven writers, department by
 // department) and DoExportDoc (customer exporters by export code).
 #include "app/export_pattern.h"
+#include "app/pattern_check.h"
 #include "app/run_settings.h"
 #include "customers/exporter_registry.h"
 #include "infra/errors.h"
@@ -36,15 +37,27 @@ void TdmExportPattern::DoExport() {
 
     ExportOutcome outcome;
     int64_t Total = 0;
-    PrepareData();
+    // A check names the operation whose part of the statement the engine refuses.
+    auto statement = [this](auto&& step) {
+        if (!Checking()) return step();
+        try {
+            return step();
+        } catch (const std::exception& e) {
+            ReportRefusedOperations(e.what());
+            throw ECheckEnded();
+        }
+    };
+    statement([this] { PrepareData(); });
     Selection.ClearDepsParam();
     const TDeps& deps = FDeps();
     for (size_t i = 0; i < deps.size(); ++i) {
         Selection.SetDepsParam(std::to_string(deps[i].DepId));
         // One file per department, or all departments together after the last.
         if (!FParams.SingleDepFile && i + 1 != deps.size()) continue;
-        Selection.FixDepsParamStr();
-        FResCount = FillData();
+        FResCount = statement([this] {
+            Selection.FixDepsParamStr();
+            return FillData();
+        });
         if (FResCount == 0 && Checking()) ReportProblem("Ошибка. Нет данных для выгрузки");
         // A check formats an empty result too: its expressions are checked all the same.
         if (FResCount > 0 || Checking()) {
@@ -91,6 +104,33 @@ void TdmExportPattern::DoExport() {
     if (Checking()) return;  // its problems are collected
     if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     WriteLog(outcome.Message, FUpdateLog);
+}
+
+void TdmExportPattern::ReportRefusedOperations(const std::string& message) {
+    // Each operation's part alone, with the run's departments and period.
+    bool named = false;
+    for (TXmlNode obj : FObjNode.Elements()) {
+        if (!Selection.IsIncluded(obj.Raw())) continue;
+        TExportSelection one(&dm_.Connect, FParams, &dm_.trRead);
+        one.SetPattern(FObjNode.Raw(), FSetupNode.Raw(), FPattern->Root().Raw());
+        one.SetLogCallback([](const std::string&) {});
+        one.FindVarColumn = Selection.FindVarColumn;
+        one.FOnlyObject = obj.Raw();
+        one.FDeps = Selection.FDeps;
+        try {
+            one.CreateSQL();
+            one.prepareData();
+            one.ClearDepsParam();
+            for (const TDepartment& d : one.FDeps) one.SetDepsParam(std::to_string(d.DepId));
+            one.FixDepsParamStr();
+            one.FillData();
+        } catch (const std::exception& e) {
+            named = true;
+            FCheck->Problems.Report({obj.Name() + " (OBJID " + obj.ReadAttrStrDef("OBJID", "") + ")", "", 0, 0,
+                                     "Запрос операции не принят сервером : " + std::string(e.what())});
+        }
+    }
+    if (!named) ReportProblem(message);
 }
 
 void TdmExportPattern::CheckReferences() {

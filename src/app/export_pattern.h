@@ -145,6 +145,9 @@ private:
     void LoadRunPattern(const std::vector<std::string>& Args, TDiagnostics& diag);
     // A check: a problem of the run, named after the pattern.
     void ReportProblem(const std::string& message);
+    // A check: the engine refused the operations statement (message); each
+    // operation whose part it refuses alone is a problem naming it.
+    void ReportRefusedOperations(const std::string& message);
     // After a successful upload: the status names the file on the server.
     void RecordDelivered();
     void ReadPatternSettings();

@@ -32,6 +32,7 @@ void TExportSelection::Log(const std::string& text) const {
 }
 
 bool TExportSelection::IsIncluded(pugi::xml_node obj) const {
+    if (FOnlyObject && obj != FOnlyObject) return false;
     std::string codeText = selnode::ReadAttrStrDef(obj, "КодОперацииВК", "");
     int code = codeText.empty() ? selnode::ReadAttrIntDef(obj, "DOCTYPE", 0) : int(StrToInt(codeText));
     if (code == 97 && !FParams.CombyPaySep) return false;

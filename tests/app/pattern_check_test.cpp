@@ -144,6 +144,7 @@ struct BrokenPattern {
     } exported = Export::Fails;
     const char* deps = "1,2,4";
     bool positioned = false;  // the check names a line and column, and so does the export
+    const char* exportSays = nullptr;  // what the export's message holds, when not the check's
 };
 
 std::ostream& operator<<(std::ostream& os, const BrokenPattern& b) { return os << b.name; }
@@ -183,6 +184,11 @@ const BrokenPattern kBroken[] = {
      "Не найден узел КодАптеки", ""},
     {"member_code_unknown", "Дунмар_ПоДокументам", {{"<КодВыгрузки>9<", "<КодВыгрузки>4<"}},
      "Нет модуля выгрузки для кода 4", "", Export::Warns},
+    // A number of 38 digits passes as a list of integers, but the engine
+    // refuses the statement: the check names the operation it comes from.
+    {"statement_refused", "Бухгалтерия_TXT",
+     {{"SPISSTR=\"301,312,313\"", "SPISSTR=\"301,312,99999999999999999999999999999999999999\""}},
+     "СписаниеТовара (OBJID 3)", "", Export::Fails, "1,2,4", false, "Token unknown"},
 };
 
 class BrokenPatternTest : public PatternCheckTest, public ::testing::WithParamInterface<BrokenPattern> {};
@@ -204,7 +210,7 @@ TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
     ASSERT_EQ(lines.size(), 2u) << printed << "\n" << LogText();
     EXPECT_EQ(lines[1], "Проверка схемы: замечаний 1");
     const CheckLine line = SplitCheckLine(lines[0]);
-    EXPECT_NE(line.message.find(b.problem), std::string::npos) << lines[0];
+    EXPECT_NE((b.exportSays ? lines[0] : line.message).find(b.problem), std::string::npos) << lines[0];
     EXPECT_EQ(line.field, b.field) << lines[0];
     EXPECT_EQ(std::regex_match(line.position, std::regex("[0-9]+:[0-9]+")), b.positioned) << lines[0];
     // The same lines go to the log.
@@ -219,6 +225,10 @@ TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
     std::string wanted = b.problem;
     if (b.exported == Export::ImportFails || line.field.empty()) wanted = line.message;
     while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+    if (b.exportSays) {
+        EXPECT_NE(line.message.find(b.exportSays), std::string::npos) << lines[0];
+        wanted = b.exportSays;
+    }
     switch (b.exported) {
         case Export::ImportFails:
             ASSERT_EQ(Run("-L '" + file + "'"), 0);
