@@ -87,8 +87,9 @@ protected:
         return text;
     }
     // The words a run needs besides the pattern: departments, period, folder.
-    std::string RunArgs(const std::string& pattern, const std::string& deps = "1,2,4") const {
-        return "-PATTERN:" + pattern + " -DEPS:" + deps + kPeriod + " -PATH:" + out();
+    std::string RunArgs(const std::string& pattern, const std::string& deps = "1,2,4",
+                        const char* period = kPeriod) const {
+        return "-PATTERN:" + pattern + " -DEPS:" + deps + period + " -PATH:" + out();
     }
     // The demo chain leaves suppliers without INN on purpose; the DBF pattern checks INN.
     void GiveEverySupplierAnInn() { Exec("update PARTNERS set INN = '7700000000' where INN is null or INN = ''"); }
@@ -145,6 +146,7 @@ struct BrokenPattern {
     const char* deps = "1,2,4";
     bool positioned = false;  // the check names a line and column, and so does the export
     const char* exportSays = nullptr;  // what the export's message holds, when not the check's
+    const char* period = nullptr;      // another period than March 2024
 };
 
 std::ostream& operator<<(std::ostream& os, const BrokenPattern& b) { return os << b.name; }
@@ -184,6 +186,8 @@ const BrokenPattern kBroken[] = {
      "Не найден узел КодАптеки", ""},
     {"member_code_unknown", "Дунмар_ПоДокументам", {{"<КодВыгрузки>9<", "<КодВыгрузки>4<"}},
      "Нет модуля выгрузки для кода 4", "", Export::Warns},
+    {"no_data", "Бухгалтерия_TXT", {}, "Ошибка. Нет данных для выгрузки", "", Export::Fails, "1,2,4", false, nullptr,
+     " -T:3 -T1:01.01.2020 -T2:31.01.2020"},
     // A number of 38 digits passes as a list of integers, but the engine
     // refuses the statement: the check names the operation it comes from.
     {"statement_refused", "Бухгалтерия_TXT",
@@ -204,7 +208,7 @@ TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
     const std::string written = Written();
     const std::string tables = WrittenTables();
 
-    const std::string args = RunArgs(b.name, b.deps);
+    const std::string args = RunArgs(b.name, b.deps, b.period ? b.period : kPeriod);
     const std::string printed = RunOut(fromFile ? "-L '" + file + "' /CHECK " + args : "/CHECK " + args);
     const std::vector<std::string> lines = Lines(printed);
     ASSERT_EQ(lines.size(), 2u) << printed << "\n" << LogText();
