@@ -94,29 +94,13 @@ protected:
     // The demo chain leaves suppliers without INN on purpose; the DBF pattern checks INN.
     void GiveEverySupplierAnInn() { Exec("update PARTNERS set INN = '7700000000' where INN is null or INN = ''"); }
 
-    // The counts of the tables a run can write to.
+    // The counts of the tables a run can write to, and the newest goods report.
     std::string WrittenTables() {
         std::string counts;
-        TDbConnection db;
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase(db_);
-        db.SetUsername("SYSDBA");
-        TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
-        db.SetDefaultTransaction(&tr);
-        for (const char* table : {"TOV_REPORTS", "TOV_ITEMS", "PRINT_FORMS", "UPD_EXE"}) {
-            TIBCQueryEx q(&db, "qrCount");
-            q.SetSQL(std::string("select count(*) from ") + table);
-            q.Open();
-            counts += std::string(table) + "=" + q.Fields(0).AsString() + " ";
-        }
-        TIBCQueryEx q(&db, "qrReports");
-        q.SetSQL("select coalesce(max(REP_ID), 0), coalesce(sum(STATUS), 0) from TOV_REPORTS");
-        q.Open();
-        counts += "max=" + q.Fields(0).AsString() + " stale=" + q.Fields(1).AsString();
-        q.Close();
-        if (tr.Active()) tr.Commit();
-        db.Close();
-        return counts;
+        for (const char* table : {"TOV_REPORTS", "TOV_ITEMS", "PRINT_FORMS", "UPD_EXE"})
+            counts += std::string(table) + "=" + QueryRow(std::string("select count(*) from ") + table).at(0) + " ";
+        const auto reports = QueryRow("select coalesce(max(REP_ID), 0), coalesce(sum(STATUS), 0) from TOV_REPORTS");
+        return counts + "max=" + reports.at(0) + " stale=" + reports.at(1);
     }
     // The files of the output and work folders (the log left out) and the INI file.
     std::string Written() const {
