@@ -139,12 +139,31 @@ void TdmExportPattern::CheckReferences() {
         ControlDic();
         return;
     }
-    // A check reports a failed reference check and goes on to the records.
+    // A check reports a failed reference check and goes on to the records;
+    // the problem names the first findings the log lists.
+    std::vector<std::string> findings;
+    const TUpdateLogEvent log = FUpdateLog;
+    FUpdateLog = [&](const std::string& line) {
+        WriteLog(line, log);
+        if (!line.empty() && line[0] != ' ') findings.push_back(line);
+    };
     try {
         if (!FParams.NotControlDicLink) ControlDicLink();
         ControlDic();
+        FUpdateLog = log;
     } catch (const std::exception& e) {
-        ReportProblem(e.what());
+        FUpdateLog = log;
+        std::string message = e.what();
+        constexpr std::string_view kSeeLog = "см. лог";
+        if (!findings.empty() && message.size() >= kSeeLog.size() &&
+            message.compare(message.size() - kSeeLog.size(), kSeeLog.size(), kSeeLog) == 0) {
+            message.resize(message.size() - kSeeLog.size());
+            for (size_t i = 0; i < findings.size() && i < TDiagnostics::kMaxSamples; ++i)
+                message += (i ? "; " : "") + findings[i];
+            if (findings.size() > TDiagnostics::kMaxSamples)
+                message += "; ещё " + std::to_string(findings.size() - TDiagnostics::kMaxSamples) + ", см. лог";
+        }
+        ReportProblem(message);
     }
 }
 

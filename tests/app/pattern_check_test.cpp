@@ -131,6 +131,7 @@ struct BrokenPattern {
     bool positioned = false;  // the check names a line and column, and so does the export
     const char* exportSays = nullptr;  // what the export's message holds, when not the check's
     const char* period = nullptr;      // another period than March 2024
+    bool supplierWithoutInn = false;   // the demo chain's supplier without INN stays so
 };
 
 std::ostream& operator<<(std::ostream& os, const BrokenPattern& b) { return os << b.name; }
@@ -172,6 +173,13 @@ const BrokenPattern kBroken[] = {
      "Нет модуля выгрузки для кода 4", "", Export::Warns},
     {"no_data", "Бухгалтерия_TXT", {}, "Ошибка. Нет данных для выгрузки", "", Export::Fails, "1,2,4", false, nullptr,
      " -T:3 -T1:01.01.2020 -T2:31.01.2020"},
+    {.name = "references",
+     .demo = "Бухгалтерия_DBF",
+     .edits = {},
+     .problem = "Не указан ИНН поставщика : ",
+     .field = "",
+     .exportSays = "Проверка привязок справочников. Есть Ошибки : ",
+     .supplierWithoutInn = true},
     // A number of 38 digits passes as a list of integers, but the engine
     // refuses the statement: the check names the operation it comes from.
     {"statement_refused", "Бухгалтерия_TXT",
@@ -184,7 +192,7 @@ class BrokenPatternTest : public PatternCheckTest, public ::testing::WithParamIn
 TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
     const BrokenPattern& b = GetParam();
     const std::string file = WritePattern(b.name, DemoWith(b.demo, b.edits));
-    if (std::string(b.demo) == "Бухгалтерия_DBF") GiveEverySupplierAnInn();
+    if (std::string(b.demo) == "Бухгалтерия_DBF" && !b.supplierWithoutInn) GiveEverySupplierAnInn();
     const bool fromFile = b.exported == Export::ImportFails;
     if (!fromFile) {
         ASSERT_EQ(Run("-L '" + file + "'"), 0);
