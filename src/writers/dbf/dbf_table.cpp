@@ -94,30 +94,11 @@ void TDbfTable::Create() {
     TDbfDate date = created_ ? *created_ : LocalToday();
     std::string header = BuildDbfHeader(version_, date, 0, cols);
 
-    if (dry_) {
+    // A dry table opens no file.
+    if (dry_)
         dryOpen_ = true;
-    } else try {
-        if (replace_)
-            replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
-        else
-            file_ = ExclusiveFile::CreateAlways(path_);
-    } catch (const ExclusiveFileError& e) {
-        switch (e.kind()) {
-            case ExclusiveFileError::Kind::NotFound:
-                throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
-            case ExclusiveFileError::Kind::InUse:
-                throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
-            case ExclusiveFileError::Kind::ReadOnly:
-                throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
-            default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
-        }
-    }
-    if (!dry_) try {
-        File().WriteAt(0, header.data(), header.size());
-    } catch (const ExclusiveFileError& e) {
-        Release();
-        throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
-    }
+    else
+        OpenFile(header);
 
     // The table is open from here on: a failure closes it again.
     try {
@@ -143,6 +124,31 @@ void TDbfTable::Create() {
     // The count then changes by a store into the mapped header, so a post
     // costs one write (the record) instead of two.
     if (!dry_) head_ = File().MapHead(kDbfRecordCountOffset + 4);
+}
+
+void TDbfTable::OpenFile(const std::string& header) {
+    try {
+        if (replace_)
+            replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
+        else
+            file_ = ExclusiveFile::CreateAlways(path_);
+    } catch (const ExclusiveFileError& e) {
+        switch (e.kind()) {
+            case ExclusiveFileError::Kind::NotFound:
+                throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
+            case ExclusiveFileError::Kind::InUse:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
+            case ExclusiveFileError::Kind::ReadOnly:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
+            default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
+        }
+    }
+    try {
+        File().WriteAt(0, header.data(), header.size());
+    } catch (const ExclusiveFileError& e) {
+        Release();
+        throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
+    }
 }
 
 int TDbfTable::FindField(std::string_view name) const {

@@ -163,6 +163,8 @@ public:
 
 private:
     void CheckDefining() const;
+    // Creates the file (or the temporary of replace mode) with the header.
+    void OpenFile(const std::string& header);
     void CheckEditing() const;
     const TDbfColumn& Column(int index) const;
     void FlushBuffer();
