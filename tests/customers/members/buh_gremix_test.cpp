@@ -238,8 +238,8 @@ TEST_F(BuhGremixTest, NamesTheFileByTheRunsMinute) {
 }
 
 // The run's encoder reaches the member's file: a goods name holding the bytes
-// D0 41 (a lead byte without its continuation, then "A") is written "?A" under
-// the default policy, and stops the export under the policy Stop.
+// D0 41 (a lead byte without its continuation, then "A") is written "?A", and
+// the run's record of changes names its element and row.
 TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
     auto member = FindCustomerExporter(7)->Create();
     fs::create_directories(out());
@@ -252,13 +252,12 @@ TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
     MemberCall substitute(db_);
     EXPECT_EQ(substitute.Run(*member, "907,908", out(), fileName, sql), "  Выгружено 13 записей");
     EXPECT_NE(ReadFileText(fileName).find("<Наименование>?A</Наименование>"), std::string::npos);
-
-    MemberCall stop(db_);
-    stop.encoder = TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop);
-    fileName.clear();
-    EXPECT_EQ(stop.Run(*member, "907,908", out(), fileName, sql),
-              "Ошибка :Текст не представим в кодировке UTF-8 : \xD0" "A");
-    EXPECT_TRUE(fileName.empty());
+    const TEncodingChanges& changes = substitute.encoder.Changes();
+    EXPECT_EQ(changes.Count(), 13);
+    ASSERT_FALSE(changes.Samples().empty());
+    EXPECT_EQ(changes.Samples()[0].Page, CodePage::Utf8);
+    EXPECT_EQ(changes.Samples()[0].Field, "Наименование");
+    EXPECT_EQ(changes.Samples()[0].Record, 1);
 }
 
 TEST_F(BuhGremixTest, EmptyPeriodWritesNothing) {

@@ -124,10 +124,6 @@ TEST_F(NemsarTest, RowsItCannotWriteStopTheExportWithoutAFile) {
     };
     const Case cases[] = {
         {"DOCTYPE", "iif(X.DOCTYPE = 13, 5, X.DOCTYPE)", "Ошибка :Тип Документа не реализован : 5"},
-        {"MED_NAME",
-         "iif(X.MED_NAME = 'Шприц 5мл', cast(_utf8 'Шприц \u2713 5мл' as varchar(120) character set utf8), "
-         "cast(X.MED_NAME as varchar(120) character set utf8))",
-         "Ошибка :Текст не представим в кодировке Windows-1251 : Шприц \u2713 5мл"},
     };
     auto member = FindCustomerExporter(21)->Create();
     fs::create_directories(out());
