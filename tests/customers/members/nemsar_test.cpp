@@ -95,6 +95,42 @@ TEST_F(NemsarTest, WritesDocumentAndTableLinesPerKind) {
     EXPECT_EQ(csv.widths[2], 8u);
 }
 
+// Line breaks inside the host's texts: each (CR LF, CR or LF) is written as a
+// blank, so every line of the file still starts with "ДК;" or "ТЧ;" and has
+// its kind's fields.
+TEST_F(NemsarTest, LineBreaksInsideTextsAreWrittenAsBlanks) {
+    struct Case {
+        std::string sql;
+        std::string line;  // a line of the file as the reader reads it
+    };
+    const Case cases[] = {
+        {"update MEDICINE set MED_NAME = 'Шприц' || ascii_char(13) || ascii_char(10) || '5мл' where MED_ID = 90037",
+         "ТЧ;Шприц 5мл;20%;уп;10.000;20.00;20;30.00"},
+        {"update MEDICINE set MED_NAME = 'Парацетамол' || ascii_char(10) || 'табл.' || ascii_char(13) "
+         "where MED_ID = 90035",
+         "ТЧ;Парацетамол табл. ;10%;уп;10.000;50.00;10;30.00"},
+        {"update PARTNERS set PARTNER_NAME = 'ООО' || ascii_char(10) || ascii_char(10) || '«ЮгФарм»' "
+         "where PARTNER_ID = 9035",
+         "ДК;ПТ;01.03.2024;Аптека Гремикс;ООО  «ЮгФарм»;6200009035;ПТ-350;"},
+    };
+    for (const Case& c : cases) Exec(c.sql);
+    const std::string status = Export(21, "907,908");
+    const std::string file = out() + Today("yymmdd") + ".csv";
+    ASSERT_EQ(status, "Выполнено (" + file + ")") << LogText();
+
+    const CsvRead csv = ReadCsv(file);
+    ASSERT_TRUE(csv.error.empty()) << csv.error;
+    EXPECT_EQ(csv.lineFeeds, 20u);
+    EXPECT_EQ(csv.crlf, 20u);
+    ASSERT_EQ(csv.lines.size(), 20u);
+    for (size_t i = 0; i < csv.lines.size(); ++i) {
+        const std::string& l = csv.lines[i];
+        EXPECT_TRUE(l.rfind("ДК;", 0) == 0 || l.rfind("ТЧ;", 0) == 0) << i << ": " << l;
+    }
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(csv.lines.begin(), csv.lines.end(), c.line), csv.lines.end()) << c.line;
+}
+
 TEST_F(NemsarTest, AnOutputFolderThatCannotTakeTheFileKeepsNoPart) {
     // A folder in the place of today's file (and tomorrow's, should the run
     // cross midnight).
