@@ -172,5 +172,31 @@ TEST_F(NemsarTest, RowsItCannotWriteStopTheExportWithoutAFile) {
     }
 }
 
+// A text Windows-1251 cannot hold no longer stops the export: like every
+// other file's text it becomes its nearest equivalent ("?" where there is
+// none), and the run's record names the value by its column and line.
+TEST_F(NemsarTest, TextsWindows1251CannotHoldBecomeTheirNearestEquivalent) {
+    auto member = FindCustomerExporter(21)->Create();
+    fs::create_directories(out());
+    const std::string expr =
+        "iif(X.MED_NAME = 'Шприц 5мл', cast(_utf8 'Шприц ✓ 5мл ≤ «Nestlé»' as varchar(120) character set utf8), "
+        "cast(X.MED_NAME as varchar(120) character set utf8))";
+    std::string fileName;
+    MemberCall call(db_);
+    EXPECT_EQ(call.Run(*member, "907,908", out(), fileName, WithColumn(*member, "MED_NAME", expr)),
+              "  Выгружено 11 записей");
+    const CsvRead csv = ReadCsv(fileName);
+    ASSERT_TRUE(csv.error.empty()) << csv.error;
+    ASSERT_GT(csv.lines.size(), 4u);
+    EXPECT_EQ(csv.lines[4], "ТЧ;Шприц ? 5мл <= «Nestle»;20%;уп;10.000;20.00;20;30.00");
+    const TEncodingChanges& changes = call.encoder.Changes();
+    EXPECT_EQ(changes.Count(), 4);  // the four lines of the goods
+    ASSERT_FALSE(changes.Samples().empty());
+    EXPECT_EQ(changes.Samples()[0].Page, CodePage::Ansi1251);
+    EXPECT_EQ(changes.Samples()[0].Field, "MED_NAME");
+    EXPECT_EQ(changes.Samples()[0].Record, 5);
+    EXPECT_EQ(changes.Samples()[0].Value, "Шприц ✓ 5мл ≤ «Nestlé»");
+}
+
 }  // namespace
 }  // namespace lgx::test
