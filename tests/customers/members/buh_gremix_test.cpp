@@ -313,6 +313,9 @@ TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
     MemberCall substitute(db_);
     EXPECT_EQ(substitute.Run(*member, "907,908", out(), fileName, sql), "  Выгружено 13 записей");
     EXPECT_NE(ReadFileText(fileName).find("<Наименование>?A</Наименование>"), std::string::npos);
+    int code = 0;
+    const std::string lint = CommandOutput("xmllint --noout '" + fileName + "' 2>&1", &code);
+    EXPECT_EQ(code, 0) << lint;
     const TEncodingChanges& changes = substitute.encoder.Changes();
     EXPECT_EQ(changes.Count(), 13);
     ASSERT_FALSE(changes.Samples().empty());
