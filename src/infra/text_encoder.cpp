@@ -70,11 +70,6 @@ void TEncodingChanges::Note(CodePage page, const TTextSite& site, std::string_vi
         samples_.push_back(TEncodingChange{page, std::string(site.Field), site.Record, std::string(value)});
 }
 
-void TEncodingChanges::Clear() {
-    count_ = 0;
-    samples_.clear();
-}
-
 std::string EncodingChangesWarning(const TEncodingChanges& changes) {
     if (changes.Count() == 0) return {};
     std::string line = "Внимание! Заменены символы, которых нет в кодировке файла (на ближайшие подобные или \"?\"): "

@@ -63,10 +63,10 @@ public:
     // The first kMaxSamples of them, in the order met.
     const std::vector<TEncodingChange>& Samples() const { return samples_; }
 
-    void Note(CodePage page, const TTextSite& site, std::string_view value);
-    void Clear();
-
 private:
+    friend class TTextEncoder;
+    void Note(CodePage page, const TTextSite& site, std::string_view value);
+
     int64_t count_ = 0;
     std::vector<TEncodingChange> samples_;
 };

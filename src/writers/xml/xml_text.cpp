@@ -26,8 +26,8 @@ bool MayHoldNonXmlChar(std::string_view utf8) {
 }
 }  // namespace
 
-std::string TXmlTexts::Clean(std::string_view element, std::string_view utf8) {
-    if (!MayHoldNonXmlChar(utf8)) return std::string(utf8);
+std::string TXmlTexts::Clean(std::string_view element, std::string utf8) {
+    if (!MayHoldNonXmlChar(utf8)) return utf8;
     std::string out;
     out.reserve(utf8.size());
     bool changed = false;
@@ -36,10 +36,10 @@ std::string TXmlTexts::Clean(std::string_view element, std::string_view utf8) {
             out += ' ';
             changed = true;
         } else {
-            out.append(utf8.substr(i, c.length));
+            out.append(utf8, i, c.length);
         }
     });
-    if (changed && seen_.insert(std::string(element) + "\n" + std::string(utf8)).second && lines_.size() < kMaxNamed)
+    if (changed && seen_.insert(std::string(element) + "\n" + utf8).second && lines_.size() < kMaxNamed)
         lines_.push_back("Внимание! Символ, недопустимый в XML 1.0, заменён пробелом: документ " + document_ +
                          ", элемент " + std::string(element) + ", значение \"" + ShownText(utf8, ShownAsCode) + "\"");
     return out;

@@ -34,7 +34,7 @@ public:
     // The text (valid UTF-8) of an element with every character XML 1.0
     // cannot hold as a blank; a value changed so is kept once per element
     // and value.
-    std::string Clean(std::string_view element, std::string_view utf8);
+    std::string Clean(std::string_view element, std::string utf8);
 
     // Values changed, each counted once.
     size_t Count() const { return seen_.size(); }
