@@ -35,7 +35,10 @@ const uint16_t* BytesOf(CodePage page) {
 }
 
 // The byte of c in the table, 0 when the code page lacks it.
-uint16_t ByteOf(const uint16_t* bytes, char32_t c) { return c < 0x80 ? (0x100 | c) : c < kBmpSize ? bytes[c] : 0; }
+uint16_t ByteOf(const uint16_t* bytes, char32_t c) {
+    if (c < 0x80) return static_cast<uint16_t>(0x100 | c);
+    return c < kBmpSize ? bytes[c] : 0;
+}
 
 // The equivalent of c in the code page: its bytes into out (at most 8), or
 // false when c has none there (an equivalent the page cannot hold either

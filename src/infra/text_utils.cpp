@@ -70,10 +70,6 @@ int CompareText(std::string_view a, std::string_view b) {
     return AnsiUpperCase(a).compare(AnsiUpperCase(b));
 }
 
-}  // namespace lgx
-
-namespace lgx {
-
 std::string ShownText(std::string_view utf8, bool (*coded)(char32_t)) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
