@@ -61,7 +61,8 @@ public:
     ExportOutcome FOutcome;
     // The run's text encoder: every writer and customer exporter takes it
     // over with its file's code page, so its policy for characters a file
-    // cannot hold is the run's one.
+    // cannot hold is the run's one, and its record of changed texts (named
+    // in one warning line after the writing) is the run's.
     TTextEncoder FEncoder;
 
     TPatternManager PatternManager;
@@ -148,6 +149,8 @@ private:
     // A check: the engine refused the operations statement (message); each
     // operation whose part it refuses alone is a problem naming it.
     void ReportRefusedOperations(const std::string& message);
+    // A check: the texts the run's encoder changed, as one problem.
+    void ReportEncodingChanges();
     // After a successful upload: the status names the file on the server.
     void RecordDelivered();
     void ReadPatternSettings();

@@ -6,6 +6,7 @@
 #include "infra/format.h"
 #include "infra/logger.h"
 #include "infra/settings_keys.h"
+#include "infra/text_encoder.h"
 #include "infra/text_utils.h"
 #include "pattern/pattern_import.h"
 #include "platform/console.h"
@@ -58,6 +59,27 @@ void TdmExportPattern::ReportProblem(const std::string& message) {
     FCheck->Problems.Report({std::move(object), "", 0, 0, message});
 }
 
+void TdmExportPattern::ReportEncodingChanges() {
+    // The encoder's record of the texts it changed, filled as the writers
+    // formatted the records: one problem, with the first of them.
+    const TEncodingChanges& changes = FEncoder.Changes();
+    if (changes.Count() == 0) return;
+    TProblem p;
+    p.Object = FPattern && FPattern->Root() ? FPattern->Root().ReadAttrStrDef("NAME", "") : std::string();
+    p.Message = "Заменены символы, которых нет в кодировке файла (на ближайшие подобные или \"?\")";
+    p.Records = changes.Count();
+    for (const TEncodingChange& c : changes.Samples()) {
+        if (p.Samples.size() == TDiagnostics::kMaxSamples) break;
+        std::string where(CodePageName(c.Page));
+        if (!c.Field.empty()) where += " поле " + ShownText(c.Field);
+        if (c.Record > 0) where += " запись " + std::to_string(c.Record);
+        // What the file holds instead, from an encoder of its own (the run's record stays as it is).
+        const TTextEncoder page(c.Page);
+        p.Samples.push_back({where, ShownText(c.Value), "в файле \"" + ShownText(page.Decode(page.Encode(c.Value))) + "\""});
+    }
+    FCheck->Problems.Report(std::move(p));
+}
+
 size_t TdmExportPattern::RunCheck(const std::vector<std::string>& Args) {
     FCheck = std::make_unique<TCheckRun>();
     FUseInterface = false;
@@ -78,6 +100,7 @@ size_t TdmExportPattern::RunCheck(const std::vector<std::string>& Args) {
     } catch (const std::exception& e) {
         ReportProblem(e.what());
     }
+    ReportEncodingChanges();
 
     // A preview's standard output holds its records only.
     const bool preview = FCheck->PreviewRecords > 0;

@@ -218,9 +218,6 @@ bool TBuhDbfWriter::SetField(size_t i, const TOperValues& values, size_t slot, s
         ReportRecordFailure(row.FName, text, message, e.what());
         return true;  // the table dropped the record: the caller sees it
     }
-    if (DryRun() && table_.Field(row.Field).type == 'C')
-        CheckEncodable(Encoder().WithPage(table_.Oem() ? CodePage::Oem866 : CodePage::Ansi1251), text,
-                       RecordObjectTitle(), row.FName, RecordSample(text), table_.Field(row.Field).length);
     // A zero amount in a key field drops the record.
     if (row.Key && !table_.IsBlank(row.Field) && table_.AsFloat(row.Field) == 0) {
         table_.Cancel();

@@ -7,7 +7,6 @@
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "pattern/export_types_tables.h"
-#include "platform/utf8.h"
 
 namespace lgx {
 
@@ -234,34 +233,6 @@ void TPatternWriter::ReportRecordFailure(std::string_view field, std::string val
         kind.Message.replace(at, value.size(), "…");
     }
     Problems().ReportRecord(std::move(kind), {RecordTitle(*qrData_), std::move(value), std::move(detail)});
-}
-
-TRecordSample TPatternWriter::RecordSample(std::string value) { return {RecordTitle(*qrData_), std::move(value), {}}; }
-
-std::string TPatternWriter::RecordObjectTitle() const {
-    return recordObject_ ? ObjectTitle(recordObject_) : std::string();
-}
-
-void TPatternWriter::CheckEncodable(const TTextEncoder& file, std::string_view text, std::string object,
-                                    std::string field, TRecordSample sample, size_t room) {
-    if (file.Page() == CodePage::Utf8 && IsValidUtf8(text)) return;
-    // The encoder's own rule: a text it would stop at is one it cannot hold.
-    try {
-        const TTextEncoder stop = file.WithPolicy(TUnencodablePolicy::Stop);
-        if (room > 0) {
-            std::string bytes(room, ' ');
-            (void)stop.EncodeInto(text, bytes.data(), room);
-        } else {
-            (void)stop.Encode(text);
-        }
-        return;
-    } catch (const std::exception&) {
-    }
-    std::string message = "Текст не представим в кодировке " + std::string(CodePageName(file.Page()));
-    if (file.Policy() == TUnencodablePolicy::Substitute) message += ": символы, которых в ней нет, выгружаются как \"?\"";
-    TProblem kind{std::move(object), std::move(field), 0, 0, std::move(message)};
-    if (sample.Value.empty()) sample.Value = std::string(text);
-    Problems().ReportRecord(std::move(kind), std::move(sample));
 }
 
 bool SplitsByVat(TXmlNode operation) { return operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА"; }

@@ -33,7 +33,9 @@
 // (SetDryRun): every record is formatted as the export formats it, no file and
 // no temporary is written; the problems of the pattern's expressions and of
 // every record go to a collecting sink, and a preview hands the first records
-// (TXT: lines) as the file would hold them to a callback.
+// (TXT: lines) as the file would hold them to a callback. The texts the code
+// page cannot hold are counted by the encoder's record of changes, as in an
+// export.
 //
 // A writer derives from TPatternWriter and implements Write(); the base owns
 // the entry (settings guard, exceptions to failed outcomes), the file-name rule
@@ -170,15 +172,6 @@ protected:
     // current item when empty), value, and the reason when it says more.
     void ReportRecordFailure(std::string_view field, std::string value, const std::string& message,
                              std::string detail = {});
-    // A text the file's code page cannot hold is a problem of the record
-    // (sample) even where the encoder's policy writes it with "?". room > 0:
-    // only what fits into that many bytes reaches the file.
-    void CheckEncodable(const TTextEncoder& file, std::string_view text, std::string object, std::string field,
-                        TRecordSample sample, size_t room = 0);
-    // ObjectTitle of the current record's export object; empty outside the loop.
-    std::string RecordObjectTitle() const;
-    // The sample of the current record with a value.
-    TRecordSample RecordSample(std::string value);
 
     TdmExportTypes& Types() { return *types_; }
     const TTextEncoder& Encoder() const { return encoder_; }

@@ -1,6 +1,7 @@
 // Writing the TXT writer's lines: UTF-8 with a byte-order mark or
-// Windows-1251 (through the run's encoder), CR LF after every line, through a temporary file that replaces
-// the target only when everything was written.
+// Windows-1251 (through the run's encoder, which names a changed text by its
+// line), CR LF after every line, through a temporary file that replaces the
+// target only when everything was written.
 #include "infra/errors.h"
 #include "platform/files.h"
 #include "platform/replacing_file.h"
@@ -30,9 +31,10 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
     buf.reserve(kFlushBytes + 4096);
     if (utf8) buf.append("\xEF\xBB\xBF");
     bool ok = true;
+    int64_t number = 0;
     lines_.ForEach([&](std::string_view line) {
         if (!ok) return;
-        text.Append(buf, line);
+        text.Append(buf, line, {{}, ++number});
         buf.append("\r\n");
         if (buf.size() >= kFlushBytes) {
             ok = file.Write(buf.data(), buf.size());
@@ -44,13 +46,12 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
 
 void TBuhTxtWriter::SaveDry(const TTextEncoder& text) {
     const TWriterDryRun& dry = *DryRun();
-    const std::string pattern = Root().ReadAttrStrDef("NAME", "");
-    size_t number = 0;
+    int64_t number = 0;
     lines_.ForEach([&](std::string_view line) {
-        ++number;
-        CheckEncodable(text, line, pattern, "Кодировка", {"строка " + std::to_string(number), std::string(line), {}});
+        // Encoded as the file would be, so the encoder's record names what it changes.
+        const std::string bytes = text.Encode(line, {{}, ++number});
         // The line as the file holds it, shown in UTF-8.
-        if (number <= dry.PreviewRecords && dry.Preview) dry.Preview(text.Decode(text.Encode(line)));
+        if (static_cast<size_t>(number) <= dry.PreviewRecords && dry.Preview) dry.Preview(text.Decode(bytes));
     });
 }
 

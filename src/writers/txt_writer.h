@@ -60,7 +60,7 @@ private:
     // A dry run: every expression of the pattern compiled, for every
     // operation it can be evaluated with.
     void CheckTexts(TXmlNode params);
-    // A dry run's file: every line checked against the code page, the
+    // A dry run's file: every line encoded as the file would be, the
     // preview's lines handed on.
     void SaveDry(const TTextEncoder& text);
 

@@ -27,6 +27,7 @@ void TBuhXlsWriter::Write() {
         }
     } release{*this};
     columns_.clear();
+    rows_ = 0;
     cells_ = Encoder().WithPage(CodePage::Utf8);
 
     ResolveFileName();
@@ -115,6 +116,7 @@ void TBuhXlsWriter::WriteRecord(const TExportRecord&, std::optional<int> rate) {
             if (kVatRates[r] == *rate) slot = 1 + r;
     }
     row_.clear();
+    ++rows_;
     bool failed = false;
     for (const TColumn& col : columns_) {
         if (!DryRun()) {
@@ -138,7 +140,7 @@ xls::CellValue TBuhXlsWriter::Cell(const TColumn& col, size_t slot) {
     value_.clear();
     value_ = Types().ParseExpression(col.Value[slot]);
     // A workbook holds every character; the encoder meets a bad sequence.
-    if (col.Type == xls::ColumnType::Text) value_ = cells_.Encode(value_);
+    if (col.Type == xls::ColumnType::Text) value_ = cells_.Encode(value_, {col.Name, rows_});
     return xls::FormatStr(value_, col.Type);
 }
 

@@ -44,11 +44,11 @@ private:
     void PreviewRow();
 
     struct TColumn {
-        std::string Name;  // "COLNAME"
         // [0] the value expression, [1 + i] for kVatRates[i] with the
         // rate-dependent variables renamed
         std::string Value[1 + kVatRates.size()];
         xls::ColumnType Type = xls::ColumnType::None;
+        std::string Name;  // COLNAME, naming a changed text
     };
 
     // The cell of a column in the current record; value_ keeps its text.
@@ -58,6 +58,7 @@ private:
     std::string value_;
     TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
     std::vector<xls::CellValue> row_;
+    int64_t rows_ = 0;  // data rows written
     xls::SheetTable* table_ = nullptr;
 };
 

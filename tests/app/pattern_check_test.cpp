@@ -161,7 +161,7 @@ const BrokenPattern kBroken[] = {
      {{"НазваниеЛиста=\"Реестр\"", "НазваниеЛиста=\"Реестр документов с первого по последний день\""}},
      "длиннее 31 символа", ""},
     {"code_page", "Бухгалтерия_DBF", {{"<Содержание>Розничная выручка", "<Содержание>«Розничная выручка»"}},
-     "Текст не представим в кодировке CP866", "COMMENT", Export::Substitutes},
+     "Заменены символы, которых нет в кодировке файла", "", Export::Substitutes},
     {"register_list", "Бухгалтерия_TXT",
      {{"<Выгрузка>Локально</Выгрузка>", "<Выгрузка>Локально</Выгрузка><ИсключитьККМ>1;2</ИсключитьККМ>"}},
      "ИсключитьККМ", ""},
@@ -219,7 +219,8 @@ TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
     // (a data problem's line adds its records; another operation's record may
     // come first, with its own text of the expression).
     std::string wanted = b.problem;
-    if (b.exported == Export::ImportFails || line.field.empty()) wanted = line.message;
+    if (b.exported == Export::ImportFails || (line.field.empty() && b.exported != Export::Substitutes))
+        wanted = line.message;
     while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
     if (b.exportSays) {
         EXPECT_NE(line.message.find(b.exportSays), std::string::npos) << lines[0];
@@ -239,12 +240,18 @@ TEST_P(BrokenPatternTest, CheckNamesTheProblemTheExportMeets) {
             }
             break;
         case Export::Substitutes: {
-            // Code page 866 has no «»: the table holds "?" in their place.
+            // Code page 866 has no «»: the table holds their nearest equivalent,
+            // and the log names the changed values.
             ASSERT_EQ(Run(args), 0);
             ASSERT_EQ(Status().rfind("Выполнено (", 0), 0u) << Status();
             const std::string table = ReadFileText(out() + "oper_010324.dbf");
-            EXPECT_NE(table.find("?" + TTextEncoder(CodePage::Oem866).Encode("Розничная выручка") + "?"),
+            EXPECT_NE(table.find("\"" + TTextEncoder(CodePage::Oem866).Encode("Розничная выручка") + "\""),
                       std::string::npos);
+            EXPECT_NE(LogText().find("Внимание! " + wanted), std::string::npos) << LogText();
+            EXPECT_NE(lines[0].find("(записей: "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("CP866 поле COMMENT запись 1, значение \"«Розничная выручка»\""),
+                      std::string::npos)
+                << lines[0];
             break;
         }
         case Export::Warns:

@@ -58,10 +58,11 @@ TEST_F(DryRunTest, DbfCountsEveryFaultyRecordAndWritesNoFile) {
     AddRow(0, 2, "D2", "P1", "99999.99", "Йод");
     AddRow(0, 3, "D3", "P1", "5", "«Йод»");
     AddRow(0, 4, "D4", "P1", "123456.78", "Йод");
-    TBuhDbfWriter writer(types);
+    const TTextEncoder encoder;
+    TBuhDbfWriter writer(types, encoder);
     RunDry(writer, Pat(kDbfFields, "FILENAME=\"out.dbf\""));
     EXPECT_TRUE(OutEmpty());
-    ASSERT_EQ(problems.Problems().size(), 2u);
+    ASSERT_EQ(problems.Problems().size(), 1u);
     const TProblem& sum = problems.Problems()[0];
     EXPECT_EQ(sum.Object, "Приход (OBJID 0)");
     EXPECT_EQ(sum.Field, "SUMMA");
@@ -72,18 +73,17 @@ TEST_F(DryRunTest, DbfCountsEveryFaultyRecordAndWritesNoFile) {
     EXPECT_EQ(sum.Samples[0].Value, "12345,67");
     EXPECT_EQ(sum.Samples[0].Detail, "Поле SUMMA N(6,2): число 12345.67 не помещается в 6 знаков");
     EXPECT_EQ(sum.Samples[2].Record, "ДокНом D4 от 05.03.2024");
-    const TProblem& text = problems.Problems()[1];
-    EXPECT_EQ(text.Field, "NAME");
-    EXPECT_EQ(text.Message, "Текст не представим в кодировке CP866: символы, которых в ней нет, выгружаются как \"?\"");
-    EXPECT_EQ(text.Records, 1);
-    EXPECT_EQ(text.Samples[0].Value, "«Йод»");
+    // The text 866 cannot hold is in the encoder's record, as an export's would be.
+    ASSERT_EQ(encoder.Changes().Count(), 1);
+    EXPECT_EQ(encoder.Changes().Samples()[0].Field, "NAME");
+    EXPECT_EQ(encoder.Changes().Samples()[0].Value, "«Йод»");
     // The first record the table takes, as its file would hold it; the
     // preview ends the loop there.
     TDiagnostics early(TDiagnostics::TMode::Collect);
     TBuhDbfWriter previewWriter(types);
     RunDry(previewWriter, Pat(kDbfFields, "FILENAME=\"out.dbf\""), 1, &early);
     EXPECT_EQ(early.Problems().at(0).Records, 2);
-    EXPECT_EQ(preview, (std::vector<std::string>{"Запись 1", "  DOCNO = D3", "  NAME = ?Йод?", "  SUMMA = 5.00"}));
+    EXPECT_EQ(preview, (std::vector<std::string>{"Запись 1", "  DOCNO = D3", "  NAME = \"Йод\"", "  SUMMA = 5.00"}));
 
     // The export stops at the first of them.
     ExportOutcome o = ExportToDBF(Pattern(Pat(kDbfFields, "FILENAME=\"out.dbf\"")), OpenData(), 4, out.dir(), "");
