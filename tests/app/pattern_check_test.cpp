@@ -385,6 +385,11 @@ TEST_F(PatternCheckTest, PreviewPrintsTheFirstRecordsAsTheFileHoldsThem) {
     EXPECT_EQ(preview, first);
     EXPECT_EQ(Lines(preview).size(), 5u);
 
+    // A number of records out of range is the one problem.
+    EXPECT_EQ(RunOut("/PREVIEW:1001 " + RunArgs("Бухгалтерия_TXT"), &err), "");
+    EXPECT_NE(err.find("Неверное число записей для просмотра (PREVIEW) : \"1001\""), std::string::npos) << err;
+    EXPECT_NE(err.find("Проверка схемы: замечаний 1"), std::string::npos) << err;
+
     ASSERT_EQ(Run("-L '" + demo + "Реестр_XLS.xml'"), 0);
     const std::vector<std::string> rows = Lines(RunOut("/PREVIEW:2 " + RunArgs("Реестр_XLS")));
     ASSERT_EQ(rows.size(), 24u);  // two records of eleven columns
