@@ -102,8 +102,8 @@ size_t TdmExportPattern::RunCheck(const std::vector<std::string>& Args) {
     }
     ReportEncodingChanges();
 
-    // A preview's standard output holds its records only.
-    const bool preview = FCheck->PreviewRecords > 0;
+    // A preview's standard output holds its records only (also when its number was refused).
+    const bool preview = FindSwitchValue(Args, std::string(sw::Preview)).has_value();
     auto show = [&](const std::string& line) {
         if (preview)
             ConsoleErrorLine(line);
