@@ -3,9 +3,11 @@
 // today "yymmdd" + ".csv": a document line "ДК;..." for each document, then a
 // table line "ТЧ;..." for each of its goods lines, every line ended by CR LF.
 //
-// Retail is one document per department, day and payment kind (98 cash, 97
-// mixed, 99 any other), its lines summed per goods, unit, price and VAT rate;
-// the mixed document's line carries the document's non-cash and cash sums.
+// Retail is one document per department, day and payment class (98 cash, 97
+// mixed, 99 any other kind), its lines summed per payment kind, goods, unit,
+// price and VAT rate: the kinds of class 99 (card, 3, 0, ...) keep a line each,
+// in the order of the kinds after goods, price, VAT rate and unit. The mixed
+// document's line carries the document's non-cash and cash sums.
 // A text value never holds the separator: a ";" in it is written as a blank.
 // A text Windows-1251 cannot hold stops the export, naming the text, rather
 // than being written with characters lost: the run's encoder with the policy
@@ -46,7 +48,9 @@ from (
     cast(DI.SNDSSUM as numeric(18,4)) as SNDS,
     cast(null as numeric(18,2)) as NALSUM,
     cast(null as numeric(18,2)) as BNALSUM,
-    DI.NUM as LINE_NO
+    DI.NUM as LINE_NO,
+    cast(null as integer) as PAYMENT,
+    MED.MED_ID
   from DOCS D
     join DEPARTMENT DP on DP.DEP_ID = D.DEP_ID
     join DOCITEM DI on DI.DOC_ID = D.DOC_ID
@@ -74,7 +78,9 @@ from (
     cast(DI.SNDSSUM as numeric(18,2)),
     cast(null as numeric(18,2)),
     cast(null as numeric(18,2)),
-    DI.NUM
+    DI.NUM,
+    cast(null as integer),
+    MED.MED_ID
   from DOCS D
     join DEPARTMENT DP on DP.DEP_ID = D.DEP_ID
     join DOCITEM DI on DI.DOC_ID = D.DOC_ID
@@ -101,11 +107,14 @@ from (
     cast(-sum(X.NDSSUM) as numeric(18,2)),
     sum(sum(X.CASH)) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
     sum(sum(X.NONCASH)) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
-    cast(null as integer)
+    cast(null as integer),
+    X.PAYMENT,
+    X.MED_ID
   from (
     select
       cast(case BL.PAYMENT when 1 then 98 when 8 then 97 else 99 end as integer) as DOCTYPE,
       cast(case BL.PAYMENT when 1 then 'РН' when 8 then 'РД' else 'РК' end as varchar(2)) as SDOCTYPE,
+      cast(BL.PAYMENT as integer) as PAYMENT,
       extract(year from D.DOCDATE) * 10000 + extract(month from D.DOCDATE) * 100
         + extract(day from D.DOCDATE) as SDAY,
       D.DOCDATE, D.DEP_ID, DP.DEP_NAME, MED.MED_ID, MED.MED_NAME, U.UNIT_NAME,
@@ -127,10 +136,10 @@ from (
                                               and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2)))
       &SDEPS &SKKM_EXCLUDE
   ) X
-  group by X.DOCTYPE, X.SDOCTYPE, X.SDAY, X.DOCDATE, X.DEP_ID, X.DEP_NAME, X.MED_ID, X.MED_NAME, X.UNIT_NAME,
-    X.PRICE, X.NDS
+  group by X.DOCTYPE, X.SDOCTYPE, X.PAYMENT, X.SDAY, X.DOCDATE, X.DEP_ID, X.DEP_NAME, X.MED_ID, X.MED_NAME,
+    X.UNIT_NAME, X.PRICE, X.NDS
 ) R
-order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE)SQL";
+order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE, R.NDS, R.UNIT_NAME, R.PAYMENT, R.MED_ID)SQL";
 
 // A column's text in a line, in the file's code page: decimals with "." and
 // `decimals` places (0: the column's own scale), any other value as its text
