@@ -18,7 +18,9 @@
 //   (f) with LGX_BENCH_MEMBERS ("all" or a comma list of export codes): each
 //       customer member's main statement over the same departments, its
 //       department macro as a run sets it (ranges or the complement), against
-//       the plain read and as a share of the members' sum;
+//       the plain read and as a share of the members' sum; the macros a member
+//       takes from its pattern's settings (member 19's document filters) stay
+//       empty, so that it reads every document type;
 //   (g) with LGX_BENCH_TEMPLATES set: each base template as the one
 //       operation of a pattern over the same departments (the shapes of the
 //       statement-equivalence test), against the plain read.
