@@ -74,9 +74,7 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     apply(sw::PeriodTo, [&](const std::string& v) { P.TypeV2 = v; });
 
     // The name is joined to the output folder: a folder part would write elsewhere ("../../x.txt").
-    if (P.OutFName.find_first_of("/\\") != std::string::npos || P.OutFName == "." || P.OutFName == "..")
-        throw ELgxError("Неверное имя файла выгрузки \"" + P.OutFName +
-                        "\": ожидается имя файла без папки (OUTFNAME, /FNAME)");
+    CheckBareFileName(P.OutFName, "OUTFNAME, /FNAME");
 
     if (P.OutPath.empty()) P.OutPath = NormalDir(CurrentDir());
     try {
