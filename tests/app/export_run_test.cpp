@@ -7,6 +7,8 @@
 #include "app_process.h"
 #include "delivery/ftp_test_server.h"
 #include "infra/ini_file.h"
+#include "infra/text_encoder.h"
+#include "platform/codepage.h"
 
 namespace lgx {
 namespace {
@@ -258,6 +260,42 @@ TEST_F(ExportRunTest, SettingsThatCannotBeHeldStopTheRunNamingThem) {
         std::error_code ec;
         for (auto& e : fs::recursive_directory_iterator(tmp_.path(), ec))
             EXPECT_EQ(e.path().filename().string().find("esc."), std::string::npos) << e.path();
+    }
+}
+
+// The program's INI file in UTF-8 with one line another editor wrote in 1251:
+// the Cyrillic pattern name reads right, the status goes into the section
+// that is there, the file keeps one "[Результат]" and the foreign line its bytes.
+TEST_F(ExportRunTest, IniFileWithALineIn1251KeepsItsPatternAndOneStatus) {
+    const std::string comment = TTextEncoder(CodePage::Ansi1251).Encode("; дописано в другом редакторе");
+    const std::string before = "[PARAMS]\r\nUSERNAME=SYSDBA\r\nPASSWORD=masterkey\r\nPATTERN=Тест\r\n" + comment +
+                               "\r\nTYPE_ID=3\r\nTYPE_V1=01.03.2024\r\nTYPE_V2=11.03.2024\r\nOUTDIR=" + out_ +
+                               "\r\n[Результат]\r\nСхема=Тест\r\nДата-время выгрузки=01.01.2027 1:00:00\r\n"
+                               "Статус=Выполнено (вчера)\r\n";
+    const struct Case {
+        const char* what;
+        const char* args;
+        std::string status;
+    } cases[] = {
+        {"a run that succeeds", "", "Выполнено ()"},
+        {"a run that fails", "/T:1 /T1:-5", "Ошибка : неверный параметр кол-ва дней выгрузки -5"},
+    };
+    PatternText p;
+    p.settings = kNoReports;
+    Store(p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp_.Write("app/Ledgrix.ini", before);
+        EXPECT_EQ(Run(c.args), 0);
+        const std::string text = test::ReadFileText(tmp_ / "app/Ledgrix.ini");
+        EXPECT_EQ(Status(), c.status) << text << "\n" << LogText();
+        EXPECT_EQ(Status("Схема"), "Тест");
+        size_t headers = 0;
+        for (const std::string& h : {std::string("[Результат]"), TTextEncoder(CodePage::Ansi1251).Encode("[Результат]")})
+            for (size_t at = text.find(h); at != std::string::npos; at = text.find(h, at + 1)) ++headers;
+        EXPECT_EQ(headers, 1u) << text;
+        EXPECT_EQ(text.substr(0, text.find("[Результат]")), before.substr(0, before.find("[Результат]")))
+            << "the lines the run does not write keep their bytes";
     }
 }
 
