@@ -26,8 +26,6 @@ std::string ReadAttrStrDef(pugi::xml_node n, std::string_view name, std::string_
     return TXmlNode(n).ReadAttrStrDef(name, def);
 }
 
-int ReadAttrIntDef(pugi::xml_node n, std::string_view name, int def) { return TXmlNode(n).ReadAttrIntDef(name, def); }
-
 int16_t DocType(pugi::xml_node obj) { return TXmlNode(obj).ReadAttrIntAs<int16_t>("DOCTYPE", 0); }
 
 int16_t OperCode(pugi::xml_node obj) {

@@ -19,8 +19,6 @@ pugi::xml_node NodeByNameEx(pugi::xml_node n, std::string_view name);
 bool HasAttr(pugi::xml_node n, std::string_view name);
 std::string AttrByNameEx(pugi::xml_node n, std::string_view name);
 std::string ReadAttrStrDef(pugi::xml_node n, std::string_view name, std::string_view def);
-// The attribute as an integer (Delphi's StrToInt); def when it is missing.
-int ReadAttrIntDef(pugi::xml_node n, std::string_view name, int def);
 // The host document type of an export object ("DOCTYPE", 0 when missing) and
 // its operation code ("КодОперацииВК" when it is there and not empty, else
 // the document type), each checked against the 16-bit DOCTYPE column it

@@ -276,16 +276,20 @@ TEST_F(ExportRunTest, IniFileWithALineIn1251KeepsItsPatternAndOneStatus) {
         const char* what;
         const char* args;
         std::string status;
+        std::string tail{};  // more lines at the end of the file
     } cases[] = {
         {"a run that succeeds", "", "Выполнено ()"},
         {"a run that fails", "/T:1 /T1:-5", "Ошибка : неверный параметр кол-ва дней выгрузки -5"},
+        // A second section in 1251, as a writer that read the file whole as 1251 left it.
+        {"a second status section", "", "Выполнено ()",
+         TTextEncoder(CodePage::Ansi1251).Encode("[Результат]\r\nСтатус=Ошибка : позавчера\r\n")},
     };
     PatternText p;
     p.settings = kNoReports;
     Store(p);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        tmp_.Write("app/Ledgrix.ini", before);
+        tmp_.Write("app/Ledgrix.ini", before + c.tail);
         EXPECT_EQ(Run(c.args), 0);
         const std::string text = test::ReadFileText(tmp_ / "app/Ledgrix.ini");
         EXPECT_EQ(Status(), c.status) << text << "\n" << LogText();
