@@ -69,7 +69,8 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     apply(sw::FName, [&](const std::string& v) { P.OutFName = v; });
     apply(sw::Pattern, [&](const std::string& v) { P.PatternName = v; });
     apply(sw::Deps, [&](const std::string& v) { P.SDeps = v; });
-    apply(sw::PeriodType, [&](const std::string& v) { P.TypeId = TypeIdOf(v, "параметра /" + std::string(sw::PeriodType)); });
+    apply(sw::PeriodType,
+          [&](const std::string& v) { P.TypeId = TypeIdOf(v, "параметра /" + std::string(sw::PeriodType)); });
     apply(sw::PeriodFrom, [&](const std::string& v) { P.TypeV1 = v; });
     apply(sw::PeriodTo, [&](const std::string& v) { P.TypeV2 = v; });
 

@@ -66,11 +66,10 @@ bool IsAscii(std::string_view s) {
 }  // namespace
 
 void IniFile::AddLines(std::string_view text) {
-    ForEachTextLine(text, [&](std::string_view line) { lines_.push_back(Classify(std::string(line), ansi_)); });
+    ForEachTextLine(text, [&](std::string_view line) { lines_.push_back(Classify(std::string(line))); });
 }
 
-bool IniFile::SplitMixed(std::string_view text) {
-    std::vector<Line> lines;
+void IniFile::AddEncodedLines(std::string_view text) {
     size_t utf8Lines = 0, ansiLines = 0;
     ForEachTextLine(text, [&](std::string_view bytes) {
         const bool ascii = IsAscii(bytes);
@@ -78,21 +77,24 @@ bool IniFile::SplitMixed(std::string_view text) {
         if (!ascii) ++(ansi ? ansiLines : utf8Lines);
         Line l = Classify(ansi ? CodePageToUtf8(bytes, CodePage::Ansi1251) : std::string(bytes), ansi);
         l.disk = std::string(bytes);
-        lines.push_back(std::move(l));
+        lines_.push_back(std::move(l));
     });
-    if (utf8Lines == 0) return false;
+    if (utf8Lines == 0) {
+        // Plain 1251: every line is.
+        ansi_ = true;
+        for (Line& l : lines_) l.ansi = true;
+        return;
+    }
+    mixed_ = true;
     // Lines without letters of either encoding write as their section's header
     // does; a header of plain ASCII and the lines before any header as most lines do.
     const bool majorityAnsi = ansiLines > utf8Lines;
     bool sectionAnsi = majorityAnsi;
-    for (Line& l : lines) {
+    for (Line& l : lines_) {
         const bool ascii = IsAscii(*l.disk);
         if (l.kind == Kind::Section) sectionAnsi = ascii ? majorityAnsi : l.ansi;
         if (ascii) l.ansi = l.kind == Kind::Section ? majorityAnsi : sectionAnsi;
     }
-    lines_ = std::move(lines);
-    mixed_ = true;
-    return true;
 }
 
 IniFile IniFile::FromText(std::string_view text) {
@@ -104,13 +106,10 @@ IniFile IniFile::FromText(std::string_view text) {
     size_t firstLf = text.find('\n');
     if (firstLf != npos) ini.eol_ = (firstLf > 0 && text[firstLf - 1] == '\r') ? "\r\n" : "\n";
     ini.finalEol_ = text.empty() || text.back() == '\n';
-    if (IsValidUtf8(text)) {
+    if (IsValidUtf8(text))
         ini.AddLines(text);
-    } else if (!ini.SplitMixed(text)) {
-        // Plain 1251: converted as a whole and saved back as a whole.
-        ini.ansi_ = true;
-        ini.AddLines(CodePageToUtf8(text, CodePage::Ansi1251));
-    }
+    else
+        ini.AddEncodedLines(text);
     return ini;
 }
 
@@ -294,7 +293,7 @@ std::string IniFile::Text() const {
     return out;
 }
 
-std::string IniFile::MixedBytes() const {
+std::string IniFile::EncodedBytes() const {
     const TTextEncoder ansi(CodePage::Ansi1251);
     std::string out;
     if (bom_) out += kBom;
@@ -309,11 +308,7 @@ std::string IniFile::MixedBytes() const {
 void IniFile::Save() const { SaveAs(path_); }
 
 void IniFile::SaveAs(const std::string& path) const {
-    std::string text = mixed_ ? MixedBytes() : Text();
-    if (ansi_) {
-        std::string body = bom_ ? text.substr(kBom.size()) : text;
-        text = (bom_ ? std::string(kBom) : std::string()) + TTextEncoder(CodePage::Ansi1251).Encode(body);
-    }
+    const std::string text = ansi_ || mixed_ ? EncodedBytes() : Text();
     // The run's status lives in this file: a reader sees the old text or the
     // new one, never half of it, and a failure leaves no temporary behind.
     TReplacingFile f;

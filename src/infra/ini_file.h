@@ -73,18 +73,20 @@ private:
         std::string name;   // section name or key
         std::string value;  // entry value
         bool ansi = false;  // saved as Windows-1251
-        std::optional<std::string> disk{};  // a mixed file's unchanged line: its bytes as read
+        std::optional<std::string> disk{};  // a 1251 or mixed file's unchanged line: its bytes as read
     };
 
     static Line Classify(std::string raw, bool ansi = false);
-    // The lines of a file that is neither UTF-8 throughout nor plain 1251, each
-    // decoded by its own encoding; false when the file is plain 1251.
-    bool SplitMixed(std::string_view text);
+    // The lines of a UTF-8 file.
     void AddLines(std::string_view text);
+    // The lines of a file that is not UTF-8 throughout: plain 1251, or each
+    // line decoded by its own encoding when some are UTF-8 (mixed_).
+    void AddEncodedLines(std::string_view text);
     // Whether a new section is written in 1251.
     bool MostLinesAnsi() const;
-    // The bytes of a mixed file: unchanged lines as read, others encoded.
-    std::string MixedBytes() const;
+    // The bytes of a 1251 or mixed file: unchanged lines as read (so a byte
+    // 1251 leaves undefined stays), written ones encoded by their Line::ansi.
+    std::string EncodedBytes() const;
     // Index of the first header of the section, or npos.
     size_t FindSection(std::string_view section) const;
     // Index of the key's line, or npos.
@@ -97,7 +99,7 @@ private:
     std::vector<Line> lines_;
     bool bom_ = false;
     bool ansi_ = false;   // the whole file is Windows-1251
-    bool mixed_ = false;  // lines of both encodings (Line::ansi, Line::disk)
+    bool mixed_ = false;  // lines of both encodings (Line::ansi)
     std::string eol_ = "\r\n";
     bool finalEol_ = true;
 };

@@ -35,13 +35,15 @@ int64_t SettingInt(std::string_view text, int64_t min, int64_t max, std::string_
 // The two over the whole range of T.
 template <class T>
 std::optional<T> TrySettingIntOf(std::string_view text, std::string_view what) {
-    auto v = TrySettingInt(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what);
+    using L = std::numeric_limits<T>;
+    auto v = TrySettingInt(text, (L::min)(), (L::max)(), what);
     if (!v) return std::nullopt;
     return static_cast<T>(*v);
 }
 template <class T>
 T SettingIntOf(std::string_view text, std::string_view what) {
-    return static_cast<T>(SettingInt(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what));
+    using L = std::numeric_limits<T>;
+    return static_cast<T>(SettingInt(text, (L::min)(), (L::max)(), what));
 }
 
 }  // namespace lgx

@@ -77,7 +77,8 @@ public:
     // The same within the range of the type the value goes into.
     template <class T>
     T ReadAttrIntAs(std::string_view name, T def) const {
-        return static_cast<T>(ReadAttrIntIn(name, def, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        using L = std::numeric_limits<T>;
+        return static_cast<T>(ReadAttrIntIn(name, def, (L::min)(), (L::max)()));
     }
     int64_t ReadAttrIntIn(std::string_view name, int64_t def, int64_t min, int64_t max) const;
     // The own text of the required child element as an integer of type T:
@@ -85,7 +86,8 @@ public:
     // no integer, ESettingRangeError for one out of T's range.
     template <class T>
     T NodeIntEx(std::string_view name) const {
-        return static_cast<T>(NodeIntExIn(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        using L = std::numeric_limits<T>;
+        return static_cast<T>(NodeIntExIn(name, (L::min)(), (L::max)()));
     }
     int64_t NodeIntExIn(std::string_view name, int64_t min, int64_t max) const;
     // Adds an attribute at the end of the element's attributes.

@@ -146,6 +146,16 @@ TEST(IniFile, MixedFileIsDecidedLineByLine) {
     }
 }
 
+TEST(IniFile, LinesNotWrittenKeepTheirBytesInA1251File) {
+    // 0x98 has no character in 1251: encoded again it would become "?".
+    test::TempDir tmp;
+    const std::string path = tmp.Write("a.ini", W("; отметка ") + "\x98\r\n" + W("[Рез]\r\nk=1\r\n"));
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("Рез", "k", "два");
+    ini.Save();
+    EXPECT_EQ(test::ReadFileText(path), W("; отметка ") + "\x98\r\n" + W("[Рез]\r\nk=два\r\n"));
+}
+
 TEST(IniFile, MergeSectionLeavesOneBlockThatReadsTheSame) {
     // A UTF-8 status and a second one in 1251, as a faulty writer left them.
     const std::string before = "[Результат]\r\nСтатус=Выполнено\r\n\r\n[PARAMS]\r\nT=1\r\n" +
