@@ -86,8 +86,9 @@ void IniFile::AddEncodedLines(std::string_view text) {
         return;
     }
     mixed_ = true;
-    // Lines without letters of either encoding write as their section's header
-    // does; a header of plain ASCII and the lines before any header as most lines do.
+    // Lines of plain ASCII are written, once changed, in the encoding of their
+    // section's header; an ASCII header and the lines before any header in
+    // that of most lines.
     const bool majorityAnsi = ansiLines > utf8Lines;
     bool sectionAnsi = majorityAnsi;
     for (Line& l : lines_) {
