@@ -100,7 +100,7 @@ TEST(IniFile, Windows1251FileIsReadAndSavedInItsCodePage) {
 }
 
 // The Windows-1251 bytes of a UTF-8 text.
-std::string W(const std::string& text) { return TTextEncoder(CodePage::Ansi1251).Encode(text); }
+std::string In1251(const std::string& text) { return TTextEncoder(CodePage::Ansi1251).Encode(text); }
 
 // A file with lines of both encodings (another editor added one) is decided
 // line by line: every value reads right, the lines not written keep their
@@ -113,19 +113,19 @@ TEST(IniFile, MixedFileIsDecidedLineByLine) {
         std::string after;
     } cases[] = {
         {"UTF-8 with one 1251 comment",
-         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + W("; правка другим редактором") +
+         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + In1251("; правка другим редактором") +
              "\r\n[Результат]\r\nСтатус=Выполнено (вчера)\r\n",
-         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + W("; правка другим редактором") +
+         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + In1251("; правка другим редактором") +
              "\r\n[Результат]\r\nСтатус=Ошибка : сегодня\r\nСхема=Тест\r\n\r\n[Новая]\r\nключ=значение\r\n"},
         {"1251 with one UTF-8 comment",
-         W("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
-             W("[Результат]\r\nСтатус=Выполнено (вчера)\r\n"),
-         W("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
-             W("[Результат]\r\nСтатус=Ошибка : сегодня\r\nСхема=Тест\r\n\r\n[Новая]\r\nключ=значение\r\n")},
+         In1251("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
+             In1251("[Результат]\r\nСтатус=Выполнено (вчера)\r\n"),
+         In1251("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
+             In1251("[Результат]\r\nСтатус=Ошибка : сегодня\r\nСхема=Тест\r\n\r\n[Новая]\r\nключ=значение\r\n")},
         {"a UTF-8 section and a 1251 one, LF and a byte-order mark",
-         "\xEF\xBB\xBF[PARAMS]\nPATTERN=Бухгалтерия\n" + W("[Результат]\nСтатус=Выполнено (вчера)\n"),
+         "\xEF\xBB\xBF[PARAMS]\nPATTERN=Бухгалтерия\n" + In1251("[Результат]\nСтатус=Выполнено (вчера)\n"),
          "\xEF\xBB\xBF[PARAMS]\nPATTERN=Бухгалтерия\n" +
-             W("[Результат]\nСтатус=Ошибка : сегодня\nСхема=Тест\n\n[Новая]\nключ=значение\n")},
+             In1251("[Результат]\nСтатус=Ошибка : сегодня\nСхема=Тест\n\n[Новая]\nключ=значение\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,17 +149,17 @@ TEST(IniFile, MixedFileIsDecidedLineByLine) {
 TEST(IniFile, LinesNotWrittenKeepTheirBytesInA1251File) {
     // 0x98 has no character in 1251: encoded again it would become "?".
     test::TempDir tmp;
-    const std::string path = tmp.Write("a.ini", W("; отметка ") + "\x98\r\n" + W("[Рез]\r\nk=1\r\n"));
+    const std::string path = tmp.Write("a.ini", In1251("; отметка ") + "\x98\r\n" + In1251("[Рез]\r\nk=1\r\n"));
     IniFile ini = IniFile::Load(path);
     ini.WriteString("Рез", "k", "два");
     ini.Save();
-    EXPECT_EQ(test::ReadFileText(path), W("; отметка ") + "\x98\r\n" + W("[Рез]\r\nk=два\r\n"));
+    EXPECT_EQ(test::ReadFileText(path), In1251("; отметка ") + "\x98\r\n" + In1251("[Рез]\r\nk=два\r\n"));
 }
 
 TEST(IniFile, MergeSectionLeavesOneBlockThatReadsTheSame) {
     // A UTF-8 status and a second one in 1251, as a faulty writer left them.
     const std::string before = "[Результат]\r\nСтатус=Выполнено\r\n\r\n[PARAMS]\r\nT=1\r\n" +
-                               W("[Результат]\r\nСтатус=Ошибка\r\n; его комментарий\r\nЛишний=1\r\n");
+                               In1251("[Результат]\r\nСтатус=Ошибка\r\n; его комментарий\r\nЛишний=1\r\n");
     IniFile ini = IniFile::FromText(before);
     EXPECT_EQ(ini.ReadString("Результат", "Статус"), "Выполнено");
     EXPECT_EQ(ini.ReadString("Результат", "Лишний"), "1");
