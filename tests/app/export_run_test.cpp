@@ -220,7 +220,8 @@ TEST_F(ExportRunTest, SettingsThatCannotBeHeldStopTheRunNamingThem) {
              int32Range},
         {"operation code",
          txt([](PatternText& p) {
-             p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" КодОперацииВК=\"65576\" DEPSTR=\"900\"><Операция/></Приход>";
+             p.objects =
+                 "<Приход OBJID=\"0\" DOCTYPE=\"1\" КодОперацииВК=\"65576\" DEPSTR=\"900\"><Операция/></Приход>";
          }),
          "", "...Неверное значение атрибута КодОперацииВК узла Приход: \"65576\"" + int16Range},
         {"document type",
@@ -229,7 +230,8 @@ TEST_F(ExportRunTest, SettingsThatCannotBeHeldStopTheRunNamingThem) {
          }),
          "", "...Неверное значение атрибута DOCTYPE узла Приход: \"65537\"" + int16Range},
         {"DBF field size", dbf, "", "...Неверное значение атрибута FSIZE узла R: \"4294967306\"" + int32Range},
-        {"XLS first row", xls, "", "...Неверное значение атрибута ПерваяСтрокаДанных узла Лист: \"4294967297\"" + int32Range},
+        {"XLS first row", xls, "",
+         "...Неверное значение атрибута ПерваяСтрокаДанных узла Лист: \"4294967297\"" + int32Range},
         {"period type", DocsTxt(), "/T:65537",
          "Ошибка : Неверное значение параметра /T: \"65537\"" + int16Range},
         {"day count before 1900", DocsTxt(), "/T:1 /T1:99999999999",
@@ -295,7 +297,8 @@ TEST_F(ExportRunTest, IniFileWithALineIn1251KeepsItsPatternAndOneStatus) {
         EXPECT_EQ(Status(), c.status) << text << "\n" << LogText();
         EXPECT_EQ(Status("Схема"), "Тест");
         size_t headers = 0;
-        for (const std::string& h : {std::string("[Результат]"), TTextEncoder(CodePage::Ansi1251).Encode("[Результат]")})
+        const std::string header = "[Результат]";
+        for (const std::string& h : {header, TTextEncoder(CodePage::Ansi1251).Encode(header)})
             for (size_t at = text.find(h); at != std::string::npos; at = text.find(h, at + 1)) ++headers;
         EXPECT_EQ(headers, 1u) << text;
         EXPECT_EQ(text.substr(0, text.find("[Результат]")), before.substr(0, before.find("[Результат]")))

@@ -164,7 +164,8 @@ TEST(IniFile, MergeSectionLeavesOneBlockThatReadsTheSame) {
     EXPECT_EQ(ini.ReadString("Результат", "Статус"), "Выполнено");
     EXPECT_EQ(ini.ReadString("Результат", "Лишний"), "1");
     ini.MergeSection("результат");
-    EXPECT_EQ(ini.Text(), "[Результат]\r\nСтатус=Выполнено\r\n; его комментарий\r\nЛишний=1\r\n\r\n[PARAMS]\r\nT=1\r\n");
+    EXPECT_EQ(ini.Text(),
+              "[Результат]\r\nСтатус=Выполнено\r\n; его комментарий\r\nЛишний=1\r\n\r\n[PARAMS]\r\nT=1\r\n");
     EXPECT_EQ(ini.ReadString("Результат", "Лишний"), "1");
     IniFile once = IniFile::FromText("[A]\nx=1\n[B]\ny=2\n");
     once.MergeSection("A");

@@ -205,9 +205,9 @@ TEST_F(TxtWriterTest, FileNameFromThePatternIsEvaluatedAndCleaned) {
         SCOPED_TRACE(name);
         const std::string res = Run(Pat("<Документы>x</Документы>", "<Операция/>", "FILENAME=\"" + name + "\""));
         EXPECT_EQ(res.rfind("Ошибка : ", 0), 0u) << res;
-        EXPECT_NE(res.find("Неверное имя файла выгрузки \"" + name + "\": ожидается имя файла без папки (FILENAME схемы)"),
-                  std::string::npos)
-            << res;
+        const std::string refusal =
+            "Неверное имя файла выгрузки \"" + name + "\": ожидается имя файла без папки (FILENAME схемы)";
+        EXPECT_NE(res.find(refusal), std::string::npos) << res;
     }
     EXPECT_EQ(FilesIn(out.path()), std::vector<std::string>{"abc.txt"});
     EXPECT_EQ(Run(Pat("<Документы>x</Документы>", "<Операция/>", "FILENAME=\"out_[ДокНом].txt\"")),

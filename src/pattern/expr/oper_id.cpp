@@ -32,7 +32,8 @@ int GetOperId(OperElement* docNode) {
     const std::string where = " узла " + docNode->TagName();
     if (auto vk = docNode->Attribute("КодОперацииВК")) {
         auto v = TrySettingIntOf<int16_t>(*vk, "атрибута КодОперацииВК" + where);
-        if (!v) throw ELgxError("Ошибка!" + docNode->TagName() + " : ошибка значения атрибута опреации \"КодОперацииВК\".");
+        if (!v)
+            throw ELgxError("Ошибка!" + docNode->TagName() + " : ошибка значения атрибута опреации \"КодОперацииВК\".");
         return *v;
     }
     int code = 0;
