@@ -2,7 +2,8 @@
 // Windows-1251), every section and key looked up, typed values read as the
 // program reads "ZrvDB.ini" and its own INI file, and a key written and
 // deleted. Properties: a written key reads back, no other key changes, and the
-// text to be saved reads back to the same sections and values.
+// text to be saved, and the bytes saved in the file's own encodings (UTF-8,
+// Windows-1251, or both line by line), read back to the same sections and values.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,9 @@ void CheckEdits(IniFile ini) {
         if (!written && Lookup(ini, where) != value) fuzz::Fail("writing one key changed another: " + where);
     }
     if (Values(IniFile::FromText(ini.Text())) != Values(ini)) fuzz::Fail("the edited text reads back to other values");
+    const std::string file = (fuzz::ScratchDir() / "saved.ini").string();
+    ini.SaveAs(file);
+    if (Values(IniFile::Load(file)) != Values(ini)) fuzz::Fail("the saved file reads back to other values");
 }
 
 void ReadTyped(std::string_view bytes) {

@@ -193,7 +193,7 @@ void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lin
 void TdmExportPattern::DoExportDoc() {
     // A code without an exporter exports nothing.
     ExportOutcome outcome = ExportOutcome::NoData("");
-    const int Code = static_cast<int>(StrToInt(FParamNode.NodeByNameEx("КодВыгрузки").Value()));
+    const int Code = FParamNode.NodeIntEx<int32_t>("КодВыгрузки");
     if (const TCustomerExporterInfo* info = FindCustomerExporter(Code)) {
         if (!info->Create) {
             // A known code whose exporter is not part of this build: a failure,
@@ -209,8 +209,8 @@ void TdmExportPattern::DoExportDoc() {
                 call.Encoder = FEncoder;
                 call.FreeVars.insert(dmExportTypes->FreeVars.begin(), dmExportTypes->FreeVars.end());
                 if (info->UsesPharmacyCodes) {
-                    call.AptId = static_cast<int32_t>(StrToInt(FParamNode.NodeByNameEx("КодАптеки").Value()));
-                    call.SysId = static_cast<int32_t>(StrToInt(FParamNode.NodeByNameEx("КодУчётный").Value()));
+                    call.AptId = FParamNode.NodeIntEx<int32_t>("КодАптеки");
+                    call.SysId = FParamNode.NodeIntEx<int32_t>("КодУчётный");
                 }
                 SetQr(qrData, exporter->GetSQL());
                 call.qrData = &qrData;

@@ -187,7 +187,7 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     FParams.SInventExtCode = ReadStartInventoryCode(FParamNode.Raw());
 
     qrDepartment.Open();
-    FParams.Interval = static_cast<int16_t>(FSetupNode.ReadAttrIntDef(pv::kTovInterval));
+    FParams.Interval = FSetupNode.ReadAttrIntAs<int16_t>(pv::kTovInterval.name, int16_t(pv::kTovInterval.def));
     if (FParams.Interval == 0) FParams.Interval = static_cast<int16_t>(dmExportTypes->OrgInterval());
     FParams.MonthAllign = dmExportTypes->OrgMonthAlign();
 

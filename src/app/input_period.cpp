@@ -15,6 +15,9 @@ std::optional<DateTime> ParseNonZeroDate(const std::string& text) {
     return d;
 }
 
+// 01.01.1900, the earliest start of a period counted back in days.
+const DateTime kEarliestStart{2.0};
+
 }  // namespace
 
 void TestInputParams(TExpParams& P, DateTime Now) {
@@ -22,8 +25,10 @@ void TestInputParams(TExpParams& P, DateTime Now) {
     switch (P.TypeId) {
         case 1: {
             auto days = TryStrToInt(P.TypeV1);
-            // A negative count would give a period in the future.
-            if (!days || *days < 0) throw ELgxError("неверный параметр кол-ва дней выгрузки " + P.TypeV1);
+            // A negative count would give a period in the future; a start before
+            // 01.01.1900 has no date the host's documents or the file headers can hold.
+            if (!days || *days < 0 || Now.days - static_cast<double>(*days) < kEarliestStart.days)
+                throw ELgxError("неверный параметр кол-ва дней выгрузки " + P.TypeV1);
             P.B_Date = DateTime{Now.days - static_cast<double>(*days)};
             P.E_Date = Now;
             break;

@@ -7,6 +7,7 @@
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/ini_file.h"
+#include "infra/setting_int.h"
 #include "infra/settings_keys.h"
 #include "infra/text_utils.h"
 #include "infra/utils.h"
@@ -18,11 +19,17 @@
 namespace lgx {
 namespace {
 
-// An interval type: an integer that fits the field, otherwise 1.
-int16_t TypeIdOf(const std::string& text) {
-    auto v = TryStrToInt(text);
-    if (!v || *v < std::numeric_limits<int16_t>::min() || *v > std::numeric_limits<int16_t>::max()) return 1;
-    return static_cast<int16_t>(*v);
+// An interval type: 1 for a text that is no integer; an integer that does not
+// fit the 16-bit field stops the run naming the setting.
+int16_t TypeIdOf(const std::string& text, std::string_view what) {
+    return TrySettingIntOf<int16_t>(text, what).value_or(int16_t{1});
+}
+
+// Seconds of an FTP setting: the default when the key is missing or no
+// integer; an integer outside [min, max] stops the run naming the key.
+int SecondsOf(const IniFile& ini, const TSettingKey& key, int min, int max, int def) {
+    const std::string text = ini.ReadString(key.Section, key.Key);
+    return static_cast<int>(TrySettingInt(text, min, max, "параметра " + std::string(key.Key)).value_or(def));
 }
 
 std::string Read(const IniFile& ini, const TSettingKey& key) { return ini.ReadString(key.Section, key.Key); }
@@ -41,13 +48,11 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     P.OutPath = Read(ini, ini::OutDir);
     P.OutFName = Read(ini, ini::OutFName);
     P.PatternName = Read(ini, ini::Pattern);
-    P.TypeId = TypeIdOf(Read(ini, ini::TypeId));
+    P.TypeId = TypeIdOf(Read(ini, ini::TypeId), "параметра " + std::string(ini::TypeId.Key));
     P.TypeV1 = Read(ini, ini::TypeV1);
     P.TypeV2 = Read(ini, ini::TypeV2);
-    if (auto delay = TryStrToInt(Read(ini, ini::FtpRetryDelay)); delay && *delay >= 0 && *delay <= 3600)
-        P.FTP.FtpRetryDelaySec = static_cast<int>(*delay);
-    if (auto timeout = TryStrToInt(Read(ini, ini::FtpTimeout)); timeout && *timeout >= 1 && *timeout <= 3600)
-        P.FTP.FtpTimeoutSec = static_cast<int>(*timeout);
+    P.FTP.FtpRetryDelaySec = SecondsOf(ini, ini::FtpRetryDelay, 0, 3600, P.FTP.FtpRetryDelaySec);
+    P.FTP.FtpTimeoutSec = SecondsOf(ini, ini::FtpTimeout, 1, 3600, P.FTP.FtpTimeoutSec);
     P.SDeps.clear();
     // Each line names a department as its key; a line without "=" is the code alone.
     for (const std::string& line : ini.ReadSectionValues(ini::Deps.Section)) {
@@ -64,14 +69,13 @@ void ReadIni(TExpParams& P, const std::string& IniName, const std::vector<std::s
     apply(sw::FName, [&](const std::string& v) { P.OutFName = v; });
     apply(sw::Pattern, [&](const std::string& v) { P.PatternName = v; });
     apply(sw::Deps, [&](const std::string& v) { P.SDeps = v; });
-    apply(sw::PeriodType, [&](const std::string& v) { P.TypeId = TypeIdOf(v); });
+    apply(sw::PeriodType,
+          [&](const std::string& v) { P.TypeId = TypeIdOf(v, "параметра /" + std::string(sw::PeriodType)); });
     apply(sw::PeriodFrom, [&](const std::string& v) { P.TypeV1 = v; });
     apply(sw::PeriodTo, [&](const std::string& v) { P.TypeV2 = v; });
 
     // The name is joined to the output folder: a folder part would write elsewhere ("../../x.txt").
-    if (P.OutFName.find_first_of("/\\") != std::string::npos || P.OutFName == "." || P.OutFName == "..")
-        throw ELgxError("Неверное имя файла выгрузки \"" + P.OutFName +
-                        "\": ожидается имя файла без папки (OUTFNAME, /FNAME)");
+    CheckBareFileName(P.OutFName, "OUTFNAME, /FNAME");
 
     if (P.OutPath.empty()) P.OutPath = NormalDir(CurrentDir());
     try {

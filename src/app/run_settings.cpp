@@ -6,6 +6,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/setting_int.h"
 #include "selection/int_list.h"
 
 namespace lgx {
@@ -36,14 +37,12 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// The attribute as an integer by the program's rule (blanks around it
+// The attribute as a 32-bit integer by the program's rule (blanks around it
 // allowed, as hand-written patterns have them); def when it is missing.
-int AttrInt(pugi::xml_node n, const char* name, int def) {
+int32_t AttrInt(pugi::xml_node n, const char* name, int32_t def) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a) return def;
-    auto v = TryStrToIntRange(Trim(a.value()), INT_MIN, INT_MAX);
-    if (!v) throw ELgxError("'" + std::string(a.value()) + "' is not a valid integer value");
-    return static_cast<int>(*v);
+    return SettingIntOf<int32_t>(Trim(a.value()), "атрибута " + std::string(name) + " узла " + n.name());
 }
 
 // The "Port" of the FTP element: 21 when missing or not an integer; a port

@@ -60,6 +60,8 @@ void WriteStatus(const std::string& FIniName, const std::string& PatternName, co
         ini.WriteString("Результат", "Дата-время выгрузки",
                         DateToStr(now) + " " + FormatDateTime(FormatSettings().LongTimeFormat, now));
         ini.WriteString("Результат", "Статус", status);
+        // One status only: a second section (left by another writer) would be read by some.
+        ini.MergeSection("Результат");
         ini.Save();
     } catch (const std::exception& e) {
         Record().problem = e.what();

@@ -18,9 +18,10 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t npos = std::string::npos;
 }  // namespace
 
-IniFile::Line IniFile::Classify(std::string raw) {
+IniFile::Line IniFile::Classify(std::string raw, bool ansi) {
     Line l;
     l.raw = std::move(raw);
+    l.ansi = ansi;
     std::string t = Trim(l.raw);
     if (t.empty()) {
         l.kind = Kind::Blank;
@@ -40,30 +41,76 @@ IniFile::Line IniFile::Classify(std::string raw) {
     return l;
 }
 
-IniFile IniFile::FromText(std::string_view text) {
-    IniFile ini;
-    if (text.substr(0, kBom.size()) == kBom) {
-        ini.bom_ = true;
-        text.remove_prefix(kBom.size());
-    }
-    std::string converted;
-    if (!IsValidUtf8(text)) {
-        ini.ansi_ = true;
-        converted = CodePageToUtf8(text, CodePage::Ansi1251);
-        text = converted;
-    }
-    size_t firstLf = text.find('\n');
-    if (firstLf != npos) ini.eol_ = (firstLf > 0 && text[firstLf - 1] == '\r') ? "\r\n" : "\n";
-    ini.finalEol_ = text.empty() || text.back() == '\n';
+namespace {
+
+// Calls f(line) for every line of the text, without its CR LF or LF.
+template <class F>
+void ForEachTextLine(std::string_view text, F&& f) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ini.lines_.push_back(Classify(std::string(line)));
+        f(line);
         start = end + 1;
     }
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+void IniFile::AddLines(std::string_view text) {
+    ForEachTextLine(text, [&](std::string_view line) { lines_.push_back(Classify(std::string(line))); });
+}
+
+void IniFile::AddEncodedLines(std::string_view text) {
+    size_t utf8Lines = 0, ansiLines = 0;
+    ForEachTextLine(text, [&](std::string_view bytes) {
+        const bool ascii = IsAscii(bytes);
+        const bool ansi = !ascii && !IsValidUtf8(bytes);
+        if (!ascii) ++(ansi ? ansiLines : utf8Lines);
+        Line l = Classify(ansi ? CodePageToUtf8(bytes, CodePage::Ansi1251) : std::string(bytes), ansi);
+        l.disk = std::string(bytes);
+        lines_.push_back(std::move(l));
+    });
+    if (utf8Lines == 0) {
+        // Plain 1251: every line is.
+        ansi_ = true;
+        for (Line& l : lines_) l.ansi = true;
+        return;
+    }
+    mixed_ = true;
+    // Lines of plain ASCII are written, once changed, in the encoding of their
+    // section's header; an ASCII header and the lines before any header in
+    // that of most lines.
+    const bool majorityAnsi = ansiLines > utf8Lines;
+    bool sectionAnsi = majorityAnsi;
+    for (Line& l : lines_) {
+        const bool ascii = IsAscii(*l.disk);
+        if (l.kind == Kind::Section) sectionAnsi = ascii ? majorityAnsi : l.ansi;
+        if (ascii) l.ansi = l.kind == Kind::Section ? majorityAnsi : sectionAnsi;
+    }
+}
+
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile ini;
+    if (text.substr(0, kBom.size()) == kBom) {
+        ini.bom_ = true;
+        text.remove_prefix(kBom.size());
+    }
+    size_t firstLf = text.find('\n');
+    if (firstLf != npos) ini.eol_ = (firstLf > 0 && text[firstLf - 1] == '\r') ? "\r\n" : "\n";
+    ini.finalEol_ = text.empty() || text.back() == '\n';
+    if (IsValidUtf8(text))
+        ini.AddLines(text);
+    else
+        ini.AddEncodedLines(text);
     return ini;
 }
 
@@ -164,14 +211,15 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     std::string k = Trim(key), v = Trim(value);
     size_t i = FindKey(section, k);
     if (i != npos) {
-        lines_[i] = Classify(lines_[i].name + "=" + v);
+        lines_[i] = Classify(lines_[i].name + "=" + v, lines_[i].ansi);
         return;
     }
     size_t s = FindSection(section);
     if (s == npos) {
-        if (!lines_.empty() && lines_.back().kind != Kind::Blank) lines_.push_back(Classify(""));
-        lines_.push_back(Classify("[" + Trim(section) + "]"));
-        lines_.push_back(Classify(k + "=" + v));
+        const bool ansi = MostLinesAnsi();
+        if (!lines_.empty() && lines_.back().kind != Kind::Blank) lines_.push_back(Classify("", ansi));
+        lines_.push_back(Classify("[" + Trim(section) + "]", ansi));
+        lines_.push_back(Classify(k + "=" + v, ansi));
         return;
     }
     // After the last non-blank line of the section's first block, so that blank
@@ -179,7 +227,56 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     size_t last = s;
     for (size_t j = s + 1; j < lines_.size() && lines_[j].kind != Kind::Section; ++j)
         if (lines_[j].kind != Kind::Blank) last = j;
-    lines_.insert(lines_.begin() + static_cast<ptrdiff_t>(last + 1), Classify(k + "=" + v));
+    lines_.insert(lines_.begin() + static_cast<ptrdiff_t>(last + 1), Classify(k + "=" + v, lines_[s].ansi));
+}
+
+bool IniFile::MostLinesAnsi() const {
+    if (!mixed_) return ansi_;
+    size_t ansi = 0, utf8 = 0;
+    for (const Line& l : lines_)
+        if (!IsAscii(l.raw)) ++(l.ansi ? ansi : utf8);
+    return ansi > utf8;
+}
+
+void IniFile::MergeSection(std::string_view section) {
+    const size_t first = FindSection(section);
+    if (first == npos) return;
+    std::vector<Line> kept, moved;
+    std::vector<std::string> seen;  // the section's keys so far: a later one of the same name is never read
+    auto wasSeen = [&](const std::string& key) {
+        for (const auto& k : seen)
+            if (SameText(k, key)) return true;
+        return false;
+    };
+    bool inSection = false, later = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        Line& l = lines_[i];
+        if (l.kind == Kind::Section) {
+            inSection = SameText(l.name, section);
+            later = inSection && i != first;
+            if (!later) kept.push_back(std::move(l));
+            continue;
+        }
+        if (inSection && l.kind == Kind::Entry) {
+            const bool dead = wasSeen(l.name);
+            if (!dead) seen.push_back(l.name);
+            if (later) {
+                if (!dead) moved.push_back(std::move(l));
+                continue;
+            }
+        } else if (later) {
+            if (l.kind != Kind::Blank) moved.push_back(std::move(l));
+            continue;
+        }
+        kept.push_back(std::move(l));
+    }
+    // After the last non-blank line of the first block, as WriteString adds keys.
+    size_t last = first;
+    for (size_t j = first + 1; j < kept.size() && kept[j].kind != Kind::Section; ++j)
+        if (kept[j].kind != Kind::Blank) last = j;
+    kept.insert(kept.begin() + static_cast<ptrdiff_t>(last + 1), std::make_move_iterator(moved.begin()),
+                std::make_move_iterator(moved.end()));
+    lines_ = std::move(kept);
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
@@ -197,14 +294,22 @@ std::string IniFile::Text() const {
     return out;
 }
 
+std::string IniFile::EncodedBytes() const {
+    const TTextEncoder ansi(CodePage::Ansi1251);
+    std::string out;
+    if (bom_) out += kBom;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        out += l.disk ? *l.disk : l.ansi ? ansi.Encode(l.raw) : l.raw;
+        if (i + 1 < lines_.size() || finalEol_) out += eol_;
+    }
+    return out;
+}
+
 void IniFile::Save() const { SaveAs(path_); }
 
 void IniFile::SaveAs(const std::string& path) const {
-    std::string text = Text();
-    if (ansi_) {
-        std::string body = bom_ ? text.substr(kBom.size()) : text;
-        text = (bom_ ? std::string(kBom) : std::string()) + TTextEncoder(CodePage::Ansi1251).Encode(body);
-    }
+    const std::string text = ansi_ || mixed_ ? EncodedBytes() : Text();
     // The run's status lives in this file: a reader sees the old text or the
     // new one, never half of it, and a failure leaves no temporary behind.
     TReplacingFile f;

@@ -95,6 +95,16 @@ int64_t FileVersion2Int(std::string_view version) {
     return static_cast<int64_t>(result);
 }
 
+bool HasFolderPart(std::string_view name) {
+    return name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..";
+}
+
+void CheckBareFileName(std::string_view name, std::string_view source) {
+    if (!HasFolderPart(name)) return;
+    throw ELgxError("Неверное имя файла выгрузки \"" + std::string(name) + "\": ожидается имя файла без папки (" +
+                    std::string(source) + ")");
+}
+
 int FindCmdLineSwitchN(std::string_view sw, const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];

@@ -1,9 +1,8 @@
 #include "pattern/xml_node.h"
 
-#include <climits>
 #include <sstream>
 
-#include "infra/format.h"
+#include "infra/setting_int.h"
 
 namespace lgx {
 
@@ -71,13 +70,16 @@ std::string TXmlNode::ReadAttrStrDef(std::string_view name, std::string_view def
     return a ? std::string(a.value()) : std::string(def);
 }
 
-int TXmlNode::ReadAttrIntDef(std::string_view name, int def) const {
+int TXmlNode::ReadAttrIntDef(std::string_view name, int def) const { return ReadAttrIntAs<int>(name, def); }
+
+int64_t TXmlNode::ReadAttrIntIn(std::string_view name, int64_t def, int64_t min, int64_t max) const {
     pugi::xml_attribute a = Attr(name);
     if (!a) return def;
-    auto v = TryStrToInt(a.value());
-    if (!v || *v < INT_MIN || *v > INT_MAX)
-        throw EConvertError("'" + std::string(a.value()) + "' is not a valid integer value");
-    return static_cast<int>(*v);
+    return SettingInt(a.value(), min, max, "атрибута " + std::string(name) + " узла " + Name());
+}
+
+int64_t TXmlNode::NodeIntExIn(std::string_view name, int64_t min, int64_t max) const {
+    return SettingInt(NodeByNameEx(name).Value(), min, max, "узла " + std::string(name));
 }
 
 void TXmlNode::AddAttr(std::string_view name, std::string_view value) {

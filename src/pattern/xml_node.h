@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,9 +70,26 @@ public:
     std::string ReadAttrStrDef(std::string_view name, std::string_view def) const;
     std::string ReadAttrStrDef(const TAttrDef& a) const { return ReadAttrStrDef(a.name, a.def); }
     // The attribute as a 32-bit integer when it exists (a text that is not
-    // one raises EConvertError); def when it is missing.
+    // one raises EConvertError, one out of range ESettingRangeError naming the
+    // attribute, its element and the value); def when it is missing.
     int ReadAttrIntDef(std::string_view name, int def) const;
     int ReadAttrIntDef(const TIntAttrDef& a) const { return ReadAttrIntDef(a.name, a.def); }
+    // The same within the range of the type the value goes into.
+    template <class T>
+    T ReadAttrIntAs(std::string_view name, T def) const {
+        using L = std::numeric_limits<T>;
+        return static_cast<T>(ReadAttrIntIn(name, def, (L::min)(), (L::max)()));
+    }
+    int64_t ReadAttrIntIn(std::string_view name, int64_t def, int64_t min, int64_t max) const;
+    // The own text of the required child element as an integer of type T:
+    // "Не найден узел " + name without it, EConvertError for a text that is
+    // no integer, ESettingRangeError for one out of T's range.
+    template <class T>
+    T NodeIntEx(std::string_view name) const {
+        using L = std::numeric_limits<T>;
+        return static_cast<T>(NodeIntExIn(name, (L::min)(), (L::max)()));
+    }
+    int64_t NodeIntExIn(std::string_view name, int64_t min, int64_t max) const;
     // Adds an attribute at the end of the element's attributes.
     void AddAttr(std::string_view name, std::string_view value);
     // The attributes as (name, value) pairs in document order.

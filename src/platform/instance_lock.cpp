@@ -1,5 +1,6 @@
 #include "platform/instance_lock.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #if defined(_WIN32)
@@ -16,11 +17,29 @@
 
 namespace lgx {
 
-std::string InstanceLock::LockFilePath(const std::string& name) {
+namespace {
+
+// The name as one path component.
+std::string SafeName(const std::string& name) {
     std::string safe = name;
     for (char& c : safe)
         if (c == '/' || c == '\\') c = '_';
-    return TempDir() + kPathDelim + safe + ".lock";
+    if (safe == "." || safe == "..") safe += "_";
+    return safe;
+}
+
+std::string LockFolder(const std::string& name) {
+    return CommonAppDataDir() + kPathDelim + "ZRV" + kPathDelim + SafeName(name);
+}
+
+}  // namespace
+
+std::string InstanceLock::LockFilePath(const std::string& name) {
+    return LockFolder(name) + kPathDelim + SafeName(name) + ".lock";
+}
+
+std::string InstanceLock::FallbackLockFilePath(const std::string& name) {
+    return TempDir() + kPathDelim + SafeName(name) + ".lock";
 }
 
 #if defined(_WIN32)
@@ -47,10 +66,13 @@ void InstanceLock::Release() {
 
 #else
 
-bool InstanceLock::Acquire(const std::string& name) {
-    Release();
-    std::string path = LockFilePath(name);
-    int fd = -1;
+namespace {
+
+enum class LockTry { Taken, Held, NoFile };
+
+// Opens (or makes) the lock file and locks it without waiting.
+LockTry TryLockFile(const std::string& path, int& fd) {
+    fd = -1;
     // Open an existing file without O_CREAT: sticky temporary folders refuse
     // O_CREAT on another user's file.
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
@@ -60,13 +82,27 @@ bool InstanceLock::Acquire(const std::string& name) {
             fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) fchmod(fd, 0666);
         }
-        if (fd < 0 && errno != ENOENT && errno != EEXIST) return false;
+        if (fd < 0 && errno != ENOENT && errno != EEXIST) return LockTry::NoFile;
     }
-    if (fd < 0) return false;
+    if (fd < 0) return LockTry::NoFile;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        return false;
+        fd = -1;
+        return LockTry::Held;
     }
+    return LockTry::Taken;
+}
+
+}  // namespace
+
+bool InstanceLock::Acquire(const std::string& name) {
+    Release();
+    int fd = -1;
+    LockTry r = LockTry::NoFile;
+    if (OsForceDirectories(LockFolder(name))) r = TryLockFile(LockFilePath(name), fd);
+    // Another run holds it: never look elsewhere, or both would run.
+    if (r == LockTry::NoFile) r = TryLockFile(FallbackLockFilePath(name), fd);
+    if (r != LockTry::Taken) return false;
     handle_ = fd;
     return true;
 }

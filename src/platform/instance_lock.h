@@ -1,7 +1,12 @@
 // The named single-instance lock between processes of one computer. The
 // operating system releases it when the process ends, also by a crash.
 //
-// Linux: flock(LOCK_EX | LOCK_NB) on the file <temporary folder>/<name>.lock.
+// Linux: flock(LOCK_EX | LOCK_NB) on the file <name>.lock in the
+// installation's common data folder, <common data>/ZRV/<name>/ (made when
+// missing), so that every run of one installation meets the same file whatever
+// its temporary folder. Only when that folder cannot hold the file (no right to
+// make it, a file in its place) is the lock <temporary folder>/<name>.lock, so
+// that the run can still record its outcome.
 // Windows: a named mutex in the session's local name space.
 #pragma once
 
@@ -21,8 +26,10 @@ public:
     void Release();
     bool Held() const { return handle_ != kNone; }
 
-    // The lock file of a name (Linux); for tests and the documentation.
+    // The lock file of a name (Linux) and the one used when its folder
+    // cannot hold it; for tests and the documentation.
     static std::string LockFilePath(const std::string& name);
+    static std::string FallbackLockFilePath(const std::string& name);
 
 private:
     static constexpr long long kNone = -1;

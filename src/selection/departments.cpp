@@ -5,6 +5,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/setting_int.h"
 #include "infra/text_utils.h"
 #include "selection/deps_filter.h"
 #include "selection/export_selection.h"
@@ -31,10 +32,8 @@ void TExportSelection::BuildDeps() {
     FDeps.clear();
     for (const std::string& w : Words(FParams.SDeps)) {
         if (w.empty()) continue;
-        int64_t id = StrToInt(w);
-        if (id < SHRT_MIN || id > SHRT_MAX) throw EConvertError("'" + w + "' is not a valid integer value");
         TDepartment d;
-        d.DepId = int16_t(id);
+        d.DepId = SettingIntOf<int16_t>(w, "списка отделов");
         d.DepName = GetDepName(d.DepId);
         d.bDate = GetDepBRepDate(d.DepId);
         FDeps.push_back(std::move(d));
@@ -133,7 +132,8 @@ void TExportSelection::SetQrDocParams(TIBCQueryEx* qrDocSum) {
         CheckIntList(FParams.SDeps, {}, "списка отделов");
         // Ranges, the complement or lists, as in the operations query.
         std::vector<int32_t> ids;
-        for (const std::string& w : Words(FParams.SDeps)) ids.push_back(int32_t(StrToInt(Trim(w))));
+        for (const std::string& w : Words(FParams.SDeps))
+            ids.push_back(SettingIntOf<int32_t>(Trim(w), "списка отделов"));
         both("SDEPS", " and " + CompactDepsFilterSql("D.DEP_ID", std::move(ids), KnownDepIds()));
     }
     if (!FParams.SMedKinds.empty()) {

@@ -33,14 +33,13 @@ void TExportSelection::Log(const std::string& text) const {
 
 bool TExportSelection::IsIncluded(pugi::xml_node obj) const {
     if (FOnlyObject && obj != FOnlyObject) return false;
-    std::string codeText = selnode::ReadAttrStrDef(obj, "КодОперацииВК", "");
-    int code = codeText.empty() ? selnode::ReadAttrIntDef(obj, "DOCTYPE", 0) : int(StrToInt(codeText));
+    const int code = selnode::OperCode(obj);
     if (code == 97 && !FParams.CombyPaySep) return false;
     std::string deps = selnode::AttrByNameEx(obj, "DEPSTR");
     if (deps.empty()) return false;
     // Advance operations exist only with mixed payments separated; without it
     // they are left out everywhere, like code 97.
-    int kind = selnode::ReadAttrIntDef(obj, "DOCTYPE", 0);
+    const int kind = selnode::DocType(obj);
     if ((kind == -4 || kind == -5) && !FParams.CombyPaySep) return false;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "pattern/export_types.h"
 #include "pattern/xml_node.h"
+#include "infra/setting_int.h"
 
 namespace lgx::selnode {
 
@@ -25,7 +26,13 @@ std::string ReadAttrStrDef(pugi::xml_node n, std::string_view name, std::string_
     return TXmlNode(n).ReadAttrStrDef(name, def);
 }
 
-int ReadAttrIntDef(pugi::xml_node n, std::string_view name, int def) { return TXmlNode(n).ReadAttrIntDef(name, def); }
+int16_t DocType(pugi::xml_node obj) { return TXmlNode(obj).ReadAttrIntAs<int16_t>("DOCTYPE", 0); }
+
+int16_t OperCode(pugi::xml_node obj) {
+    const std::string text = ReadAttrStrDef(obj, "КодОперацииВК", "");
+    if (text.empty()) return DocType(obj);
+    return SettingIntOf<int16_t>(text, "атрибута КодОперацииВК узла " + std::string(obj.name()));
+}
 
 std::string NodeText(pugi::xml_node n) { return TXmlNode(n).Value(); }
 

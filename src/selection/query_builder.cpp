@@ -144,9 +144,8 @@ void TExportSelection::CreateSQL() {
             ++i;
 
             selnode::AttrByNameEx(obj, "DOCTYPE");
-            const int kind = selnode::ReadAttrIntDef(obj, "DOCTYPE", 0);
-            const std::string codeText = selnode::ReadAttrStrDef(obj, "КодОперацииВК", "");
-            const int16_t code = int16_t(codeText.empty() ? kind : int(StrToInt(codeText)));
+            const int kind = selnode::DocType(obj);
+            const int16_t code = selnode::OperCode(obj);
             const bool symmetric =
                 selnode::ReadAttrStrDef(op, "ОбработатьСимметричныйТипДвижения", "Нет") == "ДА";
 

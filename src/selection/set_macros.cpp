@@ -40,9 +40,9 @@ void TExportSelection::SetMacros() {
             return v;
         };
 
-        const int16_t kind = int16_t(selnode::ReadAttrIntDef(obj, "DOCTYPE", 0));
+        const int16_t kind = selnode::DocType(obj);
         const std::string codeText = attr("КодОперацииВК");
-        const int code = selnode::HasAttr(obj, "КодОперацииВК") ? int(StrToInt(codeText)) : kind;
+        const int code = selnode::HasAttr(obj, "КодОперацииВК") ? selnode::OperCode(obj) : kind;
         const std::string codeSql = selnode::HasAttr(obj, "КодОперацииВК")
                                         ? CheckedIntText(codeText, "атрибута КодОперацииВК " + Describe(obj, n))
                                         : std::to_string(kind);

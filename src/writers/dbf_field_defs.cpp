@@ -8,7 +8,11 @@ namespace lgx {
 
 namespace {
 
-int IntAttr(TXmlNode node, std::string_view name) { return static_cast<int>(StrToInt(node.AttrByNameEx(name))); }
+// A required integer attribute of a field.
+int IntAttr(TXmlNode node, std::string_view name) {
+    node.AttrByNameEx(name);
+    return node.ReadAttrIntDef(name, 0);
+}
 
 TDbfPatternField ReadField(TXmlNode f, int level) {
     TDbfPatternField field;

@@ -95,11 +95,7 @@ void TBuhDbfWriter::PreparefDbf(TXmlNode params) {
 }
 
 void TBuhDbfWriter::CreateTable(TXmlNode params) {
-    std::string name = FileName();
-    if (name.empty()) {
-        name = DeleteFileNameChars(Types().ParseExpression(Root().ReadAttrStrDef("FILENAME", "")));
-        if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
-    }
+    const std::string name = FileName().empty() ? PatternFileName() : FileName();
     TXmlNode fileOps = params.NodeByName("ФайлОпераций");
     if (!fileOps) throw ELgxError("Не найден узел \"ФайлОпераций\"");
     const std::string path = NormalDir(OutDir()) + name;

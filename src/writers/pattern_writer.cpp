@@ -129,13 +129,18 @@ std::string TPatternWriter::RecordContext() {
 }
 
 std::string TPatternWriter::ResolveFileName() {
-    std::string name = fileName_;
-    if (name.empty()) {
-        name = DeleteFileNameChars(Types().ParseExpression(root_.ReadAttrStrDef("FILENAME", "")));
-        if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
-    }
+    const std::string name = fileName_.empty() ? PatternFileName() : fileName_;
     fileName_ = NormalDir(*outDir_) + name;
     return fileName_;
+}
+
+std::string TPatternWriter::PatternFileName() {
+    const std::string value = Types().ParseExpression(root_.ReadAttrStrDef("FILENAME", ""));
+    // On purpose refused, not cleaned: "../../x.txt" would become the hidden "....x.txt".
+    CheckBareFileName(value, "FILENAME схемы");
+    std::string name = DeleteFileNameChars(value);
+    if (name.empty()) throw ELgxError("Не указан файл для выгрузки данных");
+    return name;
 }
 
 const TPatternWriter::TObjectEntry& TPatternWriter::ObjectFor(const std::string& objId) {

@@ -135,11 +135,14 @@ protected:
     virtual std::string FailureText(const std::string& message);
 
     // --- shared pieces ---
-    // The full output path: the given file name, or the pattern's "FILENAME"
-    // evaluated with the characters of ExcludeFileNameChars deleted ("Не
-    // указан файл для выгрузки данных" when that is empty), after the
-    // normalised output folder. FileName() receives it.
+    // The full output path: the given file name, or PatternFileName(), after
+    // the normalised output folder. FileName() receives it.
     std::string ResolveFileName();
+    // The pattern's "FILENAME" evaluated: a value with a folder part stops the
+    // export naming it (CheckBareFileName), as the run's own file name does;
+    // otherwise the characters of ExcludeFileNameChars are deleted ("Не указан
+    // файл для выгрузки данных" when nothing is left).
+    std::string PatternFileName();
     // From the first record to the end of the result set: export object and
     // operation, BeginRecord, WriteRecord per rate, progress, next.
     void ForEachRecord();

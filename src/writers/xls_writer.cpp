@@ -4,6 +4,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/setting_int.h"
 #include "writers/xls/xls_file_writer.h"
 
 namespace lgx {
@@ -35,8 +36,10 @@ void TBuhXlsWriter::Write() {
     TXmlNode colsNode = params.NodeByNameEx("Колонки");
     TXmlNode sheetNode = params.NodeByNameEx("Лист");
     // Both numbers are required: a missing one is the conversion error of "".
-    const int headerRow = static_cast<int>(StrToInt(sheetNode.ReadAttrStrDef("ПерваяСтрокаДанных", "")));
-    const int firstColumn = static_cast<int>(StrToInt(sheetNode.ReadAttrStrDef("ПерваяКолонкаДанных", "")));
+    const int headerRow = SettingIntOf<int>(sheetNode.ReadAttrStrDef("ПерваяСтрокаДанных", ""),
+                                            "атрибута ПерваяСтрокаДанных узла Лист");
+    const int firstColumn = SettingIntOf<int>(sheetNode.ReadAttrStrDef("ПерваяКолонкаДанных", ""),
+                                              "атрибута ПерваяКолонкаДанных узла Лист");
 
     std::vector<xls::TableColumn> tableColumns;
     bool formatsFailed = false;

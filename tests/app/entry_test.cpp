@@ -72,7 +72,7 @@ TEST_F(EntryProcessTest, HelpPrintsThe32LinesAndReturnsAtEndOfInput) {
         EXPECT_EQ(got[6], "  " + exe_ + ".ini, так и параметры из коммандной строки.");
         EXPECT_EQ(got[28], "  </FNAME:OUT_FILENAME> имя файла для выгрузки данных, если пусто, то берется из схемы");
         EXPECT_EQ(got[31], "Для выхода нажмите клавишу <Enter>");
-        EXPECT_FALSE(fs::exists(tmp_ / "data")) << "help starts no log";
+        EXPECT_FALSE(fs::exists(LogDir())) << "help starts no log";
     }
     EXPECT_EQ(Run("'/?'", "\n"), 0);  // Enter ends the wait as well
 }
@@ -122,22 +122,38 @@ TEST_F(EntryProcessTest, LogConsoleEchoesTheBlocks) {
 
 TEST_F(EntryProcessTest, SecondInstanceEndsSilently) {
     tmp_.Write("app/ZrvDB.ini", "[Exe]\nExeSuffix=B\n");
-    std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-    setenv("TMPDIR", (tmp_ / "tmp").c_str(), 1);
+    // The holder has another temporary folder than the runs: the lock is the
+    // installation's all the same.
+    auto setEnv = [](const char* name, const std::string& value) {
+        std::string saved = getenv(name) ? getenv(name) : "";
+        setenv(name, value.c_str(), 1);
+        return saved;
+    };
+    auto restore = [](const char* name, const std::string& saved) {
+        if (saved.empty())
+            unsetenv(name);
+        else
+            setenv(name, saved.c_str(), 1);
+    };
+    fs::create_directories(tmp_ / "holder-tmp");
+    const std::string savedTmp = setEnv("TMPDIR", tmp_ / "holder-tmp");
+    const std::string savedData = setEnv("LEDGRIX_COMMON_DATA", tmp_ / "data");
     InstanceLock first;
     ASSERT_TRUE(first.Acquire("LedgrixB"));
+    restore("TMPDIR", savedTmp);
+    restore("LEDGRIX_COMMON_DATA", savedData);
     EXPECT_EQ(Run("'/?'"), 0);
     EXPECT_EQ(out_, "");
     EXPECT_EQ(Run("/DEPS:1"), 0);
     EXPECT_EQ(out_, "");
-    EXPECT_FALSE(fs::exists(tmp_ / "data"));
+    // Nothing but the lock itself: no log, no work folder.
+    std::vector<std::string> made;
+    for (auto& e : fs::recursive_directory_iterator(tmp_ / "data")) made.push_back(e.path().string());
+    EXPECT_EQ(made, (std::vector<std::string>{tmp_ / "data/ZRV", tmp_ / "data/ZRV/LedgrixB",
+                                              tmp_ / "data/ZRV/LedgrixB/LedgrixB.lock"}));
     first.Release();
     EXPECT_EQ(Run("/DEPS:1"), 0);
     EXPECT_TRUE(fs::exists(LogDir("B")));
-    if (savedTmp.empty())
-        unsetenv("TMPDIR");
-    else
-        setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST_F(EntryProcessTest, UnwritableLogFolderAndBrokenSettingsStillEndWithZero) {

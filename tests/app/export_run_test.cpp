@@ -7,6 +7,8 @@
 #include "app_process.h"
 #include "delivery/ftp_test_server.h"
 #include "infra/ini_file.h"
+#include "infra/text_encoder.h"
+#include "platform/codepage.h"
 
 namespace lgx {
 namespace {
@@ -157,6 +159,150 @@ TEST_F(ExportRunTest, FailuresStopTheRunAndAreRecordedAsFailures) {
         EXPECT_TRUE(Has(log, " finished by error\n")) << log;
         EXPECT_FALSE(Has(log, "SQL error")) << log;
         EXPECT_FALSE(fs::exists(tmp_.path() / "x.txt"));
+    }
+}
+
+// Values that would wrap in the type they go into (taken modulo 2^32 or 2^16
+// they are small valid numbers: 4294967304 is 8, 4294967297 is 1, 65576 is 40)
+// and names with a folder part: each stops the run naming the setting and the
+// value, and nothing is written.
+TEST_F(ExportRunTest, SettingsThatCannotBeHeldStopTheRunNamingThem) {
+    const std::string int32Range = " (ожидается целое число от -2147483648 до 2147483647)";
+    const std::string int16Range = " (ожидается целое число от -32768 до 32767)";
+    auto txt = [](auto&& change) {
+        PatternText p = DocsTxt();
+        change(p);
+        return p;
+    };
+    auto docs = [](const std::string& params) {
+        PatternText p;
+        p.settings = kNoReports;
+        p.params = params;
+        return p;
+    };
+    PatternText dbf = txt([](PatternText& p) {
+        p.type = "DBF формат";
+        p.fileName = "docs.dbf";
+        p.params = "<ТипФайла/><ФайлОпераций><R FNAME=\"DOCNO\" FTYPE=\"ftString\" FSIZE=\"4294967306\" "
+                   "FVALUE=\"[ДокНом]\" FKEY=\"0\"/></ФайлОпераций>";
+    });
+    PatternText xls = txt([](PatternText& p) {
+        p.type = "XLS формат";
+        p.fileName = "docs.xls";
+        p.params = "<Колонки><C COLNAME=\"N\" COLTYPE=\"СТРОКА\" COLVALUE=\"[ДокНом]\"/></Колонки>"
+                   "<Лист ПерваяСтрокаДанных=\"4294967297\" ПерваяКолонкаДанных=\"1\" НазваниеЛиста=\"L\"/>";
+    });
+    const struct Case {
+        const char* what;
+        PatternText p;
+        const char* args;
+        std::string status;  // the whole status, or a part of it after "..."
+    } cases[] = {
+        {"export code", docs("<КодВыгрузки>4294967304</КодВыгрузки>"), "",
+         "Ошибка : Неверное значение узла КодВыгрузки: \"4294967304\"" + int32Range},
+        {"export code beyond 64 bits", docs("<КодВыгрузки>99999999999999999999</КодВыгрузки>"), "",
+         "Ошибка : Неверное значение узла КодВыгрузки: \"99999999999999999999\"" + int32Range},
+        {"pharmacy code",
+         docs("<КодВыгрузки>9</КодВыгрузки><КодАптеки>4294967297</КодАптеки><КодУчётный>7</КодУчётный>"), "",
+         "Данные не выгружены : Ошибка. Неверное значение узла КодАптеки: \"4294967297\"" + int32Range},
+        {"accounting code",
+         docs("<КодВыгрузки>9</КодВыгрузки><КодАптеки>1</КодАптеки><КодУчётный>-4294967290</КодУчётный>"), "",
+         "Данные не выгружены : Ошибка. Неверное значение узла КодУчётный: \"-4294967290\"" + int32Range},
+        {"sheet row of code 19",
+         docs("<КодВыгрузки>19</КодВыгрузки><Прочие><Лист ПерваяСтрокаДанных=\"4294967297\" "
+              "ПерваяКолонкаДанных=\"1\" НазваниеЛиста=\"L\"/></Прочие>"),
+         "", "...Неверное значение параметра Лист_ПерваяСтрокаДанных: \"4294967297\"" + int32Range},
+        {"goods-report interval", txt([](PatternText& p) { p.settings += " ИнтервалРасчетаТО=\"65537\""; }), "",
+         "Ошибка : Неверное значение атрибута ИнтервалРасчетаТО узла Настройки: \"65537\"" + int16Range},
+        {"starting inventory",
+         txt([](PatternText& p) { p.params += "<СтартоваяИнвентаризация КодСправочника=\"4294967297\"/>"; }), "",
+         "Ошибка : Неверное значение атрибута КодСправочника узла СтартоваяИнвентаризация: \"4294967297\"" +
+             int32Range},
+        {"operation code",
+         txt([](PatternText& p) {
+             p.objects =
+                 "<Приход OBJID=\"0\" DOCTYPE=\"1\" КодОперацииВК=\"65576\" DEPSTR=\"900\"><Операция/></Приход>";
+         }),
+         "", "...Неверное значение атрибута КодОперацииВК узла Приход: \"65576\"" + int16Range},
+        {"document type",
+         txt([](PatternText& p) {
+             p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"65537\" DEPSTR=\"900\"><Операция/></Приход>";
+         }),
+         "", "...Неверное значение атрибута DOCTYPE узла Приход: \"65537\"" + int16Range},
+        {"DBF field size", dbf, "", "...Неверное значение атрибута FSIZE узла R: \"4294967306\"" + int32Range},
+        {"XLS first row", xls, "",
+         "...Неверное значение атрибута ПерваяСтрокаДанных узла Лист: \"4294967297\"" + int32Range},
+        {"period type", DocsTxt(), "/T:65537",
+         "Ошибка : Неверное значение параметра /T: \"65537\"" + int16Range},
+        {"day count before 1900", DocsTxt(), "/T:1 /T1:99999999999",
+         "Ошибка : неверный параметр кол-ва дней выгрузки 99999999999"},
+        {"pattern file name with a folder part", txt([](PatternText& p) { p.fileName = "../../esc.txt"; }), "",
+         "...Неверное имя файла выгрузки \"../../esc.txt\": ожидается имя файла без папки (FILENAME схемы)"},
+        {"pattern file name of a DBF table with a folder part",
+         txt([](PatternText& p) {
+             p.type = "DBF формат";
+             p.fileName = "..\\esc.dbf";
+             p.params = "<ТипФайла/><ФайлОпераций><R FNAME=\"DOCNO\" FTYPE=\"ftString\" FSIZE=\"20\" "
+                        "FVALUE=\"[ДокНом]\" FKEY=\"0\"/></ФайлОпераций>";
+         }),
+         "", "...Неверное имя файла выгрузки \"..\\esc.dbf\": ожидается имя файла без папки (FILENAME схемы)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string log = RunWith(c.p, c.args);
+        const std::string status = Status();
+        if (c.status.rfind("...", 0) == 0) {
+            EXPECT_NE(status.find(c.status.substr(3)), std::string::npos) << status << "\n" << log;
+            EXPECT_EQ(status.rfind("Выполнено", 0), std::string::npos) << status;
+        } else {
+            EXPECT_EQ(status, c.status) << log;
+        }
+        EXPECT_TRUE(Has(log, " finished by error\n")) << log;
+        EXPECT_TRUE(OutFiles().empty()) << log;
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(tmp_.path(), ec))
+            EXPECT_EQ(e.path().filename().string().find("esc."), std::string::npos) << e.path();
+    }
+}
+
+// The program's INI file in UTF-8 with one line another editor wrote in 1251:
+// the Cyrillic pattern name reads right, the status goes into the section
+// that is there, the file keeps one "[Результат]" and the foreign line its bytes.
+TEST_F(ExportRunTest, IniFileWithALineIn1251KeepsItsPatternAndOneStatus) {
+    const std::string comment = TTextEncoder(CodePage::Ansi1251).Encode("; дописано в другом редакторе");
+    const std::string before = "[PARAMS]\r\nUSERNAME=SYSDBA\r\nPASSWORD=masterkey\r\nPATTERN=Тест\r\n" + comment +
+                               "\r\nTYPE_ID=3\r\nTYPE_V1=01.03.2024\r\nTYPE_V2=11.03.2024\r\nOUTDIR=" + out_ +
+                               "\r\n[Результат]\r\nСхема=Тест\r\nДата-время выгрузки=01.01.2027 1:00:00\r\n"
+                               "Статус=Выполнено (вчера)\r\n";
+    const struct Case {
+        const char* what;
+        const char* args;
+        std::string status;
+        std::string tail{};  // more lines at the end of the file
+    } cases[] = {
+        {"a run that succeeds", "", "Выполнено ()"},
+        {"a run that fails", "/T:1 /T1:-5", "Ошибка : неверный параметр кол-ва дней выгрузки -5"},
+        // A second section in 1251, as a writer that read the file whole as 1251 left it.
+        {"a second status section", "", "Выполнено ()",
+         TTextEncoder(CodePage::Ansi1251).Encode("[Результат]\r\nСтатус=Ошибка : позавчера\r\n")},
+    };
+    PatternText p;
+    p.settings = kNoReports;
+    Store(p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp_.Write("app/Ledgrix.ini", before + c.tail);
+        EXPECT_EQ(Run(c.args), 0);
+        const std::string text = test::ReadFileText(tmp_ / "app/Ledgrix.ini");
+        EXPECT_EQ(Status(), c.status) << text << "\n" << LogText();
+        EXPECT_EQ(Status("Схема"), "Тест");
+        size_t headers = 0;
+        const std::string header = "[Результат]";
+        for (const std::string& h : {header, TTextEncoder(CodePage::Ansi1251).Encode(header)})
+            for (size_t at = text.find(h); at != std::string::npos; at = text.find(h, at + 1)) ++headers;
+        EXPECT_EQ(headers, 1u) << text;
+        EXPECT_EQ(text.substr(0, text.find("[Результат]")), before.substr(0, before.find("[Результат]")))
+            << "the lines the run does not write keep their bytes";
     }
 }
 

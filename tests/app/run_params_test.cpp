@@ -46,18 +46,43 @@ TEST(ReadIni, ReadsParamsAndDepartmentsInFileOrder) {
     EXPECT_FALSE(p.IgnoreBad);
 }
 
-TEST(ReadIni, FtpTimeoutTakesSecondsFromOneToAnHour) {
+// What ReadIni made of a file and switches: the field's value, or the error.
+template <class F>
+std::string ReadOutcome(const std::string& ini, const std::vector<std::string>& args, F field) {
+    TempDir tmp;
+    TExpParams p;
+    try {
+        ReadIni(p, tmp.Write("Ledgrix.ini", ini), args);
+    } catch (const ELgxError& e) {
+        return e.what();
+    }
+    return std::to_string(field(p));
+}
+
+TEST(ReadIni, FtpSecondsTakeTheirRangeAndStopTheRunOutsideIt) {
     const struct {
         const char* line;
-        int seconds;
-    } cases[] = {{"", 120}, {"FTP_TIMEOUT=5\r\n", 5}, {"FTP_TIMEOUT=3600\r\n", 3600}, {"FTP_TIMEOUT=0\r\n", 120},
-                 {"FTP_TIMEOUT=3601\r\n", 120}, {"FTP_TIMEOUT=x\r\n", 120}};
+        std::string outcome;
+    } cases[] = {
+        {"", "120"},
+        {"FTP_TIMEOUT=5\r\n", "5"},
+        {"FTP_TIMEOUT=3600\r\n", "3600"},
+        {"FTP_TIMEOUT=x\r\n", "120"},
+        {"FTP_TIMEOUT=0\r\n", "Неверное значение параметра FTP_TIMEOUT: \"0\" (ожидается целое число от 1 до 3600)"},
+        {"FTP_TIMEOUT=3601\r\n",
+         "Неверное значение параметра FTP_TIMEOUT: \"3601\" (ожидается целое число от 1 до 3600)"},
+        // Would be 1 if taken modulo 2^32.
+        {"FTP_TIMEOUT=4294967297\r\n",
+         "Неверное значение параметра FTP_TIMEOUT: \"4294967297\" (ожидается целое число от 1 до 3600)"},
+        {"FTP_RETRY_DELAY=-1\r\n",
+         "Неверное значение параметра FTP_RETRY_DELAY: \"-1\" (ожидается целое число от 0 до 3600)"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        TempDir tmp;
-        TExpParams p;
-        ReadIni(p, tmp.Write("Ledgrix.ini", std::string("[PARAMS]\r\n") + c.line), {});
-        EXPECT_EQ(p.FTP.FtpTimeoutSec, c.seconds);
+        EXPECT_EQ(ReadOutcome(std::string("[PARAMS]\r\n") + c.line, {}, [](const TExpParams& p) {
+                      return p.FTP.FtpTimeoutSec;
+                  }),
+                  c.outcome);
     }
 }
 
@@ -91,25 +116,26 @@ TEST(ReadIni, CommandLineWinsKeyByKeyOnlyWithAValue) {
 struct TypeCase {
     std::string ini;
     std::vector<std::string> args;
-    int16_t typeId;
+    std::string outcome;  // the type, or the error
 };
 
-TEST(ReadIni, IntervalTypeFallsBackToOne) {
+TEST(ReadIni, IntervalTypeFallsBackToOneAndStopsTheRunOutOfRange) {
     const TypeCase cases[] = {
-        {"[PARAMS]\nTYPE_ID=3\n", {}, 3},
-        {"[PARAMS]\nTYPE_ID=abc\n", {}, 1},
-        {"[PARAMS]\n", {}, 1},
-        {"[PARAMS]\nTYPE_ID=70000\n", {}, 1},
-        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2"}, 2},
-        {"[PARAMS]\nTYPE_ID=3\n", {"/T:x"}, 1},
-        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2", "/T1:05.2024"}, 2},
-        {"[PARAMS]\nTYPE_ID=3\n", {"/T1:05.2024", "/T:2"}, 1},
+        {"[PARAMS]\nTYPE_ID=3\n", {}, "3"},
+        {"[PARAMS]\nTYPE_ID=abc\n", {}, "1"},
+        {"[PARAMS]\n", {}, "1"},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2"}, "2"},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:x"}, "1"},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:2", "/T1:05.2024"}, "2"},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T1:05.2024", "/T:2"}, "1"},
+        // An integer the 16-bit field cannot hold, 65537 being 1 modulo 2^16.
+        {"[PARAMS]\nTYPE_ID=65537\n", {},
+         "Неверное значение параметра TYPE_ID: \"65537\" (ожидается целое число от -32768 до 32767)"},
+        {"[PARAMS]\nTYPE_ID=3\n", {"/T:4294967299"},
+         "Неверное значение параметра /T: \"4294967299\" (ожидается целое число от -32768 до 32767)"},
     };
     for (const auto& c : cases) {
-        TempDir tmp;
-        TExpParams p;
-        ReadIni(p, tmp.Write("Ledgrix.ini", c.ini), c.args);
-        EXPECT_EQ(p.TypeId, c.typeId) << c.ini;
+        EXPECT_EQ(ReadOutcome(c.ini, c.args, [](const TExpParams& p) { return p.TypeId; }), c.outcome) << c.ini;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "infra/errors.h"
 #include "infra/ini_reader.h"
+#include "infra/text_encoder.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
@@ -95,6 +97,79 @@ TEST(IniFile, Windows1251FileIsReadAndSavedInItsCodePage) {
     ini.WriteString("Рез", "m", "да");
     ini.Save();
     EXPECT_EQ(test::ReadFileText(path), "[\xD0\xE5\xE7]\r\nk=\xEF\xF0\xE8\xE2\xE5\xF2\r\nm=\xE4\xE0\r\n");
+}
+
+// The Windows-1251 bytes of a UTF-8 text.
+std::string In1251(const std::string& text) { return TTextEncoder(CodePage::Ansi1251).Encode(text); }
+
+// A file with lines of both encodings (another editor added one) is decided
+// line by line: every value reads right, the lines not written keep their
+// bytes, a written line takes the encoding of the line it replaces, a new key
+// that of its section's header, a new section that of most lines.
+TEST(IniFile, MixedFileIsDecidedLineByLine) {
+    const struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"UTF-8 with one 1251 comment",
+         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + In1251("; правка другим редактором") +
+             "\r\n[Результат]\r\nСтатус=Выполнено (вчера)\r\n",
+         "[PARAMS]\r\nPATTERN=Бухгалтерия\r\n" + In1251("; правка другим редактором") +
+             "\r\n[Результат]\r\nСтатус=Ошибка : сегодня\r\nСхема=Тест\r\n\r\n[Новая]\r\nключ=значение\r\n"},
+        {"1251 with one UTF-8 comment",
+         In1251("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
+             In1251("[Результат]\r\nСтатус=Выполнено (вчера)\r\n"),
+         In1251("[PARAMS]\r\nPATTERN=Бухгалтерия\r\n") + "; правка в UTF-8\r\n" +
+             In1251("[Результат]\r\nСтатус=Ошибка : сегодня\r\nСхема=Тест\r\n\r\n[Новая]\r\nключ=значение\r\n")},
+        {"a UTF-8 section and a 1251 one, LF and a byte-order mark",
+         "\xEF\xBB\xBF[PARAMS]\nPATTERN=Бухгалтерия\n" + In1251("[Результат]\nСтатус=Выполнено (вчера)\n"),
+         "\xEF\xBB\xBF[PARAMS]\nPATTERN=Бухгалтерия\n" +
+             In1251("[Результат]\nСтатус=Ошибка : сегодня\nСхема=Тест\n\n[Новая]\nключ=значение\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir tmp;
+        const std::string path = tmp.Write("a.ini", c.before);
+        IniFile ini = IniFile::Load(path);
+        EXPECT_EQ(ini.ReadString("PARAMS", "PATTERN"), "Бухгалтерия");
+        EXPECT_EQ(ini.ReadString("Результат", "Статус"), "Выполнено (вчера)");
+        EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"PARAMS", "Результат"}));
+        ini.Save();
+        EXPECT_EQ(test::ReadFileText(path), c.before) << "saved unchanged, byte for byte";
+        ini.WriteString("Результат", "Статус", "Ошибка : сегодня");
+        ini.WriteString("Результат", "Схема", "Тест");
+        ini.WriteString("Новая", "ключ", "значение");
+        ini.Save();
+        EXPECT_EQ(test::ReadFileText(path), c.after);
+        EXPECT_EQ(IniFile::Load(path).ReadString("Результат", "Статус"), "Ошибка : сегодня");
+    }
+}
+
+TEST(IniFile, LinesNotWrittenKeepTheirBytesInA1251File) {
+    // 0x98 has no character in 1251: encoded again it would become "?".
+    test::TempDir tmp;
+    const std::string path = tmp.Write("a.ini", In1251("; отметка ") + "\x98\r\n" + In1251("[Рез]\r\nk=1\r\n"));
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("Рез", "k", "два");
+    ini.Save();
+    EXPECT_EQ(test::ReadFileText(path), In1251("; отметка ") + "\x98\r\n" + In1251("[Рез]\r\nk=два\r\n"));
+}
+
+TEST(IniFile, MergeSectionLeavesOneBlockThatReadsTheSame) {
+    // A UTF-8 status and a second one in 1251, as a faulty writer left them.
+    const std::string before = "[Результат]\r\nСтатус=Выполнено\r\n\r\n[PARAMS]\r\nT=1\r\n" +
+                               In1251("[Результат]\r\nСтатус=Ошибка\r\n; его комментарий\r\nЛишний=1\r\n");
+    IniFile ini = IniFile::FromText(before);
+    EXPECT_EQ(ini.ReadString("Результат", "Статус"), "Выполнено");
+    EXPECT_EQ(ini.ReadString("Результат", "Лишний"), "1");
+    ini.MergeSection("результат");
+    EXPECT_EQ(ini.Text(),
+              "[Результат]\r\nСтатус=Выполнено\r\n; его комментарий\r\nЛишний=1\r\n\r\n[PARAMS]\r\nT=1\r\n");
+    EXPECT_EQ(ini.ReadString("Результат", "Лишний"), "1");
+    IniFile once = IniFile::FromText("[A]\nx=1\n[B]\ny=2\n");
+    once.MergeSection("A");
+    EXPECT_EQ(once.Text(), "[A]\nx=1\n[B]\ny=2\n");
 }
 
 TEST(IniFile, SaveReplacesTheFileAndLeavesNoTemporaryFile) {

@@ -1,17 +1,51 @@
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
+
+#include "support/temp_dir.h"
 
 namespace lgx {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string UniqueName() { return "LedgrixTest" + std::to_string(std::random_device{}()); }
 
-TEST(InstanceLock, SecondHolderIsTurnedAwayUntilRelease) {
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// Each test has its own common data and temporary folders.
+class InstanceLockTest : public ::testing::Test {
+protected:
+    test::TempDir tmp_;
+    ScopedEnv data_{"LEDGRIX_COMMON_DATA", tmp_ / "data"};
+    ScopedEnv temp_{"TMPDIR", tmp_ / "tmp1"};
+};
+
+TEST_F(InstanceLockTest, SecondHolderIsTurnedAwayUntilRelease) {
     std::string name = UniqueName();
     InstanceLock first, second, other;
     ASSERT_TRUE(first.Acquire(name));
@@ -20,13 +54,34 @@ TEST(InstanceLock, SecondHolderIsTurnedAwayUntilRelease) {
     EXPECT_TRUE(other.Acquire(name + "2"));  // another suffix does not exclude
     first.Release();
     EXPECT_TRUE(second.Acquire(name));
-    second.Release();
-    other.Release();
-    unlink(InstanceLock::LockFilePath(name).c_str());
-    unlink(InstanceLock::LockFilePath(name + "2").c_str());
 }
 
-TEST(InstanceLock, EndOfTheHoldingProcessReleasesIt) {
+TEST_F(InstanceLockTest, TheLockIsTheInstallationsWhateverTheTemporaryFolder) {
+    const std::string name = UniqueName();
+    EXPECT_EQ(InstanceLock::LockFilePath(name), tmp_ / ("data/ZRV/" + name + "/" + name + ".lock"));
+    InstanceLock first, second;
+    ASSERT_TRUE(first.Acquire(name));  // the folder is made
+    EXPECT_TRUE(fs::is_regular_file(InstanceLock::LockFilePath(name)));
+    fs::create_directories(tmp_ / "tmp2");
+    ScopedEnv otherTemp("TMPDIR", tmp_ / "tmp2");
+    EXPECT_FALSE(second.Acquire(name));
+    first.Release();
+    EXPECT_TRUE(second.Acquire(name));
+    EXPECT_FALSE(fs::exists(tmp_ / "tmp1/" + name + ".lock"));
+}
+
+TEST_F(InstanceLockTest, WithoutAUsableDataFolderTheTemporaryFolderHoldsIt) {
+    const std::string name = UniqueName();
+    tmp_.Write("data", "a file where the common data folder should be");
+    fs::create_directories(tmp_ / "tmp1");
+    InstanceLock first, second;
+    ASSERT_TRUE(first.Acquire(name));
+    EXPECT_TRUE(fs::is_regular_file(InstanceLock::FallbackLockFilePath(name)));
+    EXPECT_EQ(InstanceLock::FallbackLockFilePath(name), tmp_ / ("tmp1/" + name + ".lock"));
+    EXPECT_FALSE(second.Acquire(name));
+}
+
+TEST_F(InstanceLockTest, EndOfTheHoldingProcessReleasesIt) {
     std::string name = UniqueName();
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -49,7 +104,6 @@ TEST(InstanceLock, EndOfTheHoldingProcessReleasesIt) {
     mine.Release();
     close(ready[0]);
     close(ready[1]);
-    unlink(InstanceLock::LockFilePath(name).c_str());
 }
 
 }  // namespace

@@ -196,9 +196,19 @@ TEST_F(TxtWriterTest, FileNameFromThePatternIsEvaluatedAndCleaned) {
     AddRow(0, 1, "D1", "P1", "1");
     // A literal name (no "[") with the characters that are deleted.
     EXPECT_EQ(Run(Pat("<Документы>x</Документы>", "<Операция/>",
-                      "FILENAME=\"a&quot;%&amp;(),/&lt;&gt;{b}\\]c.txt\"")),
+                      "FILENAME=\"a&quot;%&amp;(),&lt;&gt;{b}]c.txt\"")),
               Success("abc.txt"));
     EXPECT_EQ(fileName_, out / "abc.txt");
+    // A folder part is refused, not deleted: "../x.txt" would be the hidden "..x.txt".
+    for (const std::string name : {"../x.txt", "a/b.txt", "..\\x.txt", ".."}) {
+        SCOPED_TRACE(name);
+        const std::string res = Run(Pat("<Документы>x</Документы>", "<Операция/>", "FILENAME=\"" + name + "\""));
+        EXPECT_EQ(res.rfind("Ошибка : ", 0), 0u) << res;
+        const std::string refusal =
+            "Неверное имя файла выгрузки \"" + name + "\": ожидается имя файла без папки (FILENAME схемы)";
+        EXPECT_NE(res.find(refusal), std::string::npos) << res;
+    }
+    EXPECT_EQ(FilesIn(out.path()), std::vector<std::string>{"abc.txt"});
     EXPECT_EQ(Run(Pat("<Документы>x</Документы>", "<Операция/>", "FILENAME=\"out_[ДокНом].txt\"")),
               Success("out_D1.txt"));
     EXPECT_EQ(Bytes("out_D1.txt"), "x\r\n");

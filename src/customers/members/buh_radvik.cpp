@@ -19,6 +19,7 @@
 #include "infra/db/close_on_exit.h"
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/setting_int.h"
 #include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "platform/files.h"
@@ -248,8 +249,8 @@ void TdmBuhRadvik::DoExportInt() {
         Required("Лист_ПерваяКолонкаДанных", "Ошибка конфигурации не указан параметр : Лист_ПерваяКолонкаДанных");
     const std::string sheetName =
         Required("Лист_НазваниеЛиста", "Ошибка конфигурации не указан параметр : НазваниеЛиста");
-    const int headerRow = static_cast<int>(StrToInt(Trim(rowText)));
-    const int firstColumn = static_cast<int>(StrToInt(Trim(colText)));
+    const int headerRow = SettingIntOf<int>(Trim(rowText), "параметра Лист_ПерваяСтрокаДанных");
+    const int firstColumn = SettingIntOf<int>(Trim(colText), "параметра Лист_ПерваяКолонкаДанных");
     xls::CheckSheetName(sheetName);
 
     // 2. The filters and the supplier of transfers between nodes.

@@ -2,6 +2,7 @@
 
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/setting_int.h"
 
 namespace lgx {
 namespace {
@@ -27,18 +28,16 @@ bool HasWord(std::string_view list, std::string_view word) {
 
 int GetOperId(OperElement* docNode) {
     if (!docNode) return -999;
+    // Both go into the operation code of the result (a 16-bit DOCTYPE column).
+    const std::string where = " узла " + docNode->TagName();
     if (auto vk = docNode->Attribute("КодОперацииВК")) {
-        auto v = TryStrToInt(*vk);
-        if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        auto v = TrySettingIntOf<int16_t>(*vk, "атрибута КодОперацииВК" + where);
+        if (!v)
             throw ELgxError("Ошибка!" + docNode->TagName() + " : ошибка значения атрибута опреации \"КодОперацииВК\".");
-        return static_cast<int>(*v);
+        return *v;
     }
     int code = 0;
-    if (auto dt = docNode->Attribute("DOCTYPE")) {
-        int64_t v = StrToInt(*dt);
-        if (v < INT32_MIN || v > INT32_MAX) throw EConvertError("'" + *dt + "' is not a valid integer value");
-        code = static_cast<int>(v);
-    }
+    if (auto dt = docNode->Attribute("DOCTYPE")) code = SettingIntOf<int16_t>(*dt, "атрибута DOCTYPE" + where);
     if (code == 40) code = HasWord(docNode->Attribute("PAYMENTSSTR").value_or(""), "2") ? 99 : 98;
     docNode->AddAttribute("КодОперацииВК", std::to_string(code));
     return code;
