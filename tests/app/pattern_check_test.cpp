@@ -102,13 +102,15 @@ protected:
         const auto reports = QueryRow("select coalesce(max(REP_ID), 0), coalesce(sum(STATUS), 0) from TOV_REPORTS");
         return counts + "max=" + reports.at(0) + " stale=" + reports.at(1);
     }
-    // The files of the output and work folders (the log left out) and the INI file.
+    // The files of the output and work folders (the log and the instance lock,
+    // which every run takes, left out) and the INI file.
     std::string Written() const {
         std::string list = ReadFileText(tmp_ / "app/Ledgrix.ini");
         std::error_code ec;
         for (const std::string& dir : {out(), WorkDir()})
             for (auto& e : fs::recursive_directory_iterator(dir, ec))
-                if (e.path().string().find("/Log") == std::string::npos) list += "\n" + e.path().string();
+                if (e.path().string().find("/Log") == std::string::npos && e.path().extension() != ".lock")
+                    list += "\n" + e.path().string();
         return list;
     }
 };
