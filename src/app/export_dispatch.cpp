@@ -134,6 +134,7 @@ void TdmExportPattern::DoExportDoc() {
         WriteLog("Внимание! Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки): файлы не сформированы.",
                  FUpdateLog);
     }
+    for (const std::string& note : outcome.Notes) WriteLog(note, FUpdateLog);
     FOutcome = outcome;
     if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     WriteLog(outcome.Message, FUpdateLog);

@@ -6,6 +6,9 @@
 #include "infra/format.h"
 #include "infra/utils.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+
+#include <set>
 
 namespace lgx {
 
@@ -87,6 +90,50 @@ std::string TCustomerModule::CopyToOutput(const std::string& source, const std::
     const std::string target = NormalDir(FParams.OutPath) + name;
     CopyFileExcept(source, target);
     return target;
+}
+
+namespace {
+// What a failed set leaves, said at the end of its error.
+constexpr std::string_view kNothingReplaced = ". Файлы папки выгрузки не заменены, прежние оставлены как были";
+}  // namespace
+
+std::vector<std::string> TCustomerModule::CopySetToOutput(
+    const std::string& dir, std::vector<TWrittenFile>& written,
+    const std::function<bool(const std::string&)>& isSetFile) const {
+    const std::string outDir = NormalDir(FParams.OutPath);
+    TStagedFileSet set;
+    for (TWrittenFile& file : written) {
+        const std::string source = NormalDir(dir) + file.Path;
+        file.Path = outDir + file.Path;
+        if (!set.Copy(source, file.Path))
+            throw ELgxError("Ошибка копирования файла " + source + " в " + file.Path + ".\r\n" +
+                            LastErrorMessage() + std::string(kNothingReplaced));
+    }
+    if (!set.CommitAll()) {
+        std::string text = "Ошибка замены файла " + set.FailedTarget() + " : " + LastErrorMessage();
+        std::string done;
+        for (const std::string& path : set.Committed()) done += (done.empty() ? "" : ", ") + path;
+        text += done.empty() ? std::string(kNothingReplaced) : ". Уже заменены только " + done + ", остальные файлы прежние";
+        throw ELgxError(text);
+    }
+
+    std::vector<std::string> notes;
+    std::set<std::string> mine;
+    for (const TWrittenFile& f : written) {
+        notes.push_back("   Записан файл " + f.Path + " (записей: " + std::to_string(f.Records) + ")");
+        mine.insert(ExtractFileName(f.Path));
+    }
+    if (!isSetFile) return notes;
+    std::vector<std::string> names;
+    CreateFileList(outDir, "*", names);
+    std::string stale;
+    for (const std::string& name : names)
+        if (!mine.count(name) && isSetFile(name)) stale += (stale.empty() ? "" : ", ") + name;
+    if (!stale.empty())
+        notes.push_back("Внимание! В папке выгрузки " + outDir +
+                        " есть файлы этого набора, не записанные этим прогоном (остались от прежней выгрузки): " +
+                        stale);
+    return notes;
 }
 
 void TCustomerModule::Progress(int64_t total, int64_t position) const {
