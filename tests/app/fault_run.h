@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,21 @@ public:
         std::vector<char> block(4096, 'f');
         while (::write(fd, block.data(), block.size()) > 0) {
         }
+        ::close(fd);
+    }
+
+    // Fills the disk with a file of that name until about `bytes` (whole
+    // pages) are left: room for some files of a run and not for all.
+    void FillLeaving(const std::string& name, uint64_t bytes) {
+        struct statvfs st {};
+        if (::statvfs(dir_.c_str(), &st) != 0) return;
+        const uint64_t page = 4096, free = uint64_t{st.f_bavail} * st.f_frsize;
+        const uint64_t keep = (bytes + page - 1) / page * page;
+        if (free <= keep) return;
+        const int fd = ::open((dir_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> block(page, 'f');
+        for (uint64_t left = free - keep; left > 0; left -= page)
+            if (::write(fd, block.data(), block.size()) <= 0) break;
         ::close(fd);
     }
 
