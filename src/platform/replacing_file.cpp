@@ -20,7 +20,8 @@ TReplacingFile::TReplacingFile(TReplacingFile&& other) noexcept
       temp_(std::exchange(other.temp_, std::string())),
       file_(std::move(other.file_)),
       written_(std::exchange(other.written_, 0)),
-      writeTime_(std::exchange(other.writeTime_, std::nullopt)) {}
+      writeTime_(std::exchange(other.writeTime_, std::nullopt)),
+      finished_(std::exchange(other.finished_, false)) {}
 
 TReplacingFile& TReplacingFile::operator=(TReplacingFile&& other) noexcept {
     if (this != &other) {
@@ -30,6 +31,7 @@ TReplacingFile& TReplacingFile::operator=(TReplacingFile&& other) noexcept {
         file_ = std::move(other.file_);
         written_ = std::exchange(other.written_, 0);
         writeTime_ = std::exchange(other.writeTime_, std::nullopt);
+        finished_ = std::exchange(other.finished_, false);
     }
     return *this;
 }
@@ -121,6 +123,7 @@ bool TReplacingFile::Finish() {
     // open file.
     file_.Close();
     if (writeTime_) SetFileWriteTime(temp_, *writeTime_);
+    finished_ = true;
     return true;
 }
 
@@ -138,6 +141,7 @@ bool TReplacingFile::Commit() {
 }
 
 void TReplacingFile::Discard() {
+    finished_ = false;
     writeTime_.reset();
     written_ = 0;
     file_.Close();

@@ -67,7 +67,7 @@ public:
 
     bool IsOpen() const { return file_.IsOpen(); }
     // Finish succeeded: the temporary is complete and waits for Commit.
-    bool IsFinished() const { return !temp_.empty() && !file_.IsOpen(); }
+    bool IsFinished() const { return finished_; }
     const std::string& TempPath() const { return temp_; }
     const std::string& TargetPath() const { return target_; }
 
@@ -77,6 +77,7 @@ private:
     ExclusiveFile file_;
     uint64_t written_ = 0;  // bytes appended by Write
     std::optional<int64_t> writeTime_;
+    bool finished_ = false;  // Finish succeeded; the temporary waits for Commit
 };
 
 }  // namespace lgx

@@ -91,7 +91,7 @@ TEST_F(MemberSetTest, AFaultPartWayReplacesNoFileOfTheSet) {
         EXPECT_EQ(Files(out()), before);
         EXPECT_TRUE(HiddenFiles(out()).empty()) << HiddenFiles(out()).front();
         if (!c.fullDisk)
-            for (const std::string& name : set) EXPECT_EQ(ReadFileText(out() + name), "previous " + name) << name;
+            for (const std::string& name : set) EXPECT_TRUE(ReadFileText(out() + name) == "previous " + name) << name;
     }
     ClearOut();
     if (!skipped.empty()) GTEST_SKIP() << "no tmpfs could be mounted (" << disk.Error() << "), not tried: " << skipped;
