@@ -92,11 +92,6 @@ std::string TCustomerModule::CopyToOutput(const std::string& source, const std::
     return target;
 }
 
-namespace {
-// What a failed set leaves, said at the end of its error.
-constexpr std::string_view kNothingReplaced = ". Файлы папки выгрузки не заменены, прежние оставлены как были";
-}  // namespace
-
 std::vector<std::string> TCustomerModule::CopySetToOutput(
     const std::string& dir, std::vector<TWrittenFile>& written,
     const std::function<bool(const std::string&)>& isSetFile) const {
@@ -105,17 +100,9 @@ std::vector<std::string> TCustomerModule::CopySetToOutput(
     for (TWrittenFile& file : written) {
         const std::string source = NormalDir(dir) + file.Path;
         file.Path = outDir + file.Path;
-        if (!set.Copy(source, file.Path))
-            throw ELgxError("Ошибка копирования файла " + source + " в " + file.Path + ".\r\n" +
-                            LastErrorMessage() + std::string(kNothingReplaced));
+        StageCopyExcept(set, source, file.Path);
     }
-    if (!set.CommitAll()) {
-        std::string text = "Ошибка замены файла " + set.FailedTarget() + " : " + LastErrorMessage();
-        std::string done;
-        for (const std::string& path : set.Committed()) done += (done.empty() ? "" : ", ") + path;
-        text += done.empty() ? std::string(kNothingReplaced) : ". Уже заменены только " + done + ", остальные файлы прежние";
-        throw ELgxError(text);
-    }
+    CommitAllExcept(set);
 
     std::vector<std::string> notes;
     std::set<std::string> mine;

@@ -15,6 +15,14 @@ namespace lgx {
 
 TReplacingFile::~TReplacingFile() { Discard(); }
 
+TReplacingFile TReplacingFile::Finished(std::string tempPath, std::string target) {
+    TReplacingFile f;
+    f.temp_ = std::move(tempPath);
+    f.target_ = std::move(target);
+    f.finished_ = true;
+    return f;
+}
+
 TReplacingFile::TReplacingFile(TReplacingFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, std::string())),

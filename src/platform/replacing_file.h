@@ -26,6 +26,9 @@ public:
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
+    // A complete temporary that another writer made (named by
+    // TempNameTemplate, closed): Commit puts it in place, Discard removes it.
+    static TReplacingFile Finished(std::string tempPath, std::string target);
     // The temporary changes hands (into a TStagedFileSet): the moved-from
     // file holds nothing and removes nothing.
     TReplacingFile(TReplacingFile&& other) noexcept;

@@ -25,6 +25,12 @@ void TStagedFileSet::Adopt(TReplacingFile file) {
     files_.push_back(std::make_unique<TReplacingFile>(std::move(file)));
 }
 
+bool TStagedFileSet::Take(TReplacingFile& file) {
+    if (!file.Finish()) return false;
+    Adopt(std::move(file));
+    return true;
+}
+
 bool TStagedFileSet::Copy(const std::string& source, const std::string& target) {
     TReplacingFile* file = nullptr;
     try {
@@ -73,6 +79,10 @@ std::vector<std::string> TStagedFileSet::Targets() const {
     std::vector<std::string> targets;
     for (const auto& f : files_) targets.push_back(f->TargetPath());
     return targets;
+}
+
+bool CommitOrStage(TReplacingFile& file, TStagedFileSet* staging) {
+    return staging ? staging->Take(file) : file.Commit();
 }
 
 }  // namespace lgx

@@ -42,6 +42,9 @@ public:
     // Takes over a temporary written elsewhere (a DBF table's), open or
     // finished, under the same rule.
     void Adopt(TReplacingFile file);
+    // Finishes a file written elsewhere and takes it over; false when it
+    // cannot be finished (LastOsErrorCode), its temporary then removed.
+    bool Take(TReplacingFile& file);
     // Copies a complete file into the set under target and finishes it;
     // false on failure (LastOsErrorCode), the temporary of target removed.
     bool Copy(const std::string& source, const std::string& target);
@@ -72,5 +75,9 @@ private:
     std::vector<std::string> committed_;
     std::string failed_;
 };
+
+// The last step of a writer that may be part of a set: without one the file
+// is put in place at once (Commit), with one it is finished and handed to it.
+bool CommitOrStage(TReplacingFile& file, TStagedFileSet* staging);
 
 }  // namespace lgx
