@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,10 +106,12 @@ struct KillOutcome {
 };
 
 // Watches folder and kills the program as soon as a temporary (a hidden file)
-// there has been written to. Ends when the program ends or after `seconds`.
+// there has been written to, or the nth temporary of a set of files. Ends
+// when the program ends or after `seconds`.
 inline KillOutcome KillWhenTempIsWritten(ProgramProcess& p, const std::string& folder, const std::string& target,
-                                         double seconds = 60) {
+                                         double seconds = 60, size_t nth = 1) {
     KillOutcome r;
+    std::set<std::string> temps;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_MOVED_TO);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -118,7 +121,8 @@ inline KillOutcome KillWhenTempIsWritten(ProgramProcess& p, const std::string& f
             for (char* e = buf; e < buf + n;) {
                 auto* ev = reinterpret_cast<inotify_event*>(e);
                 const std::string name = ev->len ? ev->name : "";
-                if ((ev->mask & IN_MODIFY) && !name.empty() && name[0] == '.' && !r.killed) {
+                if ((ev->mask & IN_MODIFY) && !name.empty() && name[0] == '.' && !r.killed &&
+                    temps.insert(name).second && temps.size() >= nth) {
                     ::kill(p.pid(), SIGKILL);
                     r.killed = true;
                     r.temp = name;

@@ -97,6 +97,35 @@ TEST_F(MemberSetTest, AFaultPartWayReplacesNoFileOfTheSet) {
     if (!skipped.empty()) GTEST_SKIP() << "no tmpfs could be mounted (" << disk.Error() << "), not tried: " << skipped;
 }
 
+// Killed while the set is staged (its fifth temporary being written): every
+// previous table as it was, the first four too; the next run removes what
+// the killed one left and puts its whole set in place.
+TEST_F(MemberSetTest, KilledWhileTheSetIsStagedKeepsThePreviousSet) {
+    ASSERT_EQ(Export(22, "904").rfind("Выполнено (", 0), 0u) << LogText();
+    const std::vector<std::string> set = Files(out());
+    ASSERT_EQ(set.size(), 9u);
+    std::map<std::string, std::string> good;
+    for (const std::string& name : set) good[name] = ReadFileText(out() + name);
+
+    KillOutcome kill;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const std::string& name : set) tmp_.Write("out/" + name, "previous " + name);
+        ProgramProcess p(tmp_.dir(), exe_, {}, tmp_ / "data", tmp_ / "tmp");
+        // The first table of the set: renamed only when all nine are staged.
+        kill = KillWhenTempIsWritten(p, out(), "INVOUCES.dbf", 60, 5);
+        if (kill.killed && !kill.targetReplaced) break;  // else the kill came during the renames
+    }
+    ASSERT_TRUE(kill.killed) << LogText();
+    ASSERT_FALSE(kill.targetReplaced) << "every kill came after the renames had begun";
+    for (const std::string& name : set) EXPECT_TRUE(ReadFileText(out() + name) == "previous " + name) << name;
+
+    ASSERT_EQ(Export(22, "904").rfind("Выполнено (", 0), 0u) << LogText();
+    EXPECT_EQ(Files(out()), set);
+    EXPECT_TRUE(HiddenFiles(out()).empty()) << "left: " << kill.temp;
+    for (const std::string& name : set) EXPECT_TRUE(ReadFileText(out() + name) == good[name]) << name;
+    ExpectTablesReadable(out(), "cp1251");
+}
+
 struct StaleCase {
     const char* what;
     int code;
