@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fault_run.h"
+#include "delivery/ftp_test_server.h"
 #include "customers/per_type_run.h"
 #include "platform/files.h"
 
@@ -183,6 +184,23 @@ TEST_F(MemberSetTest, StatusAndLogNameExactlyTheFilesOfThisRun) {
                   std::string::npos)
             << runLog;
         EXPECT_EQ(runLog.find("Записан файл", runLog.find("Записан файл") + 1), std::string::npos) << runLog;
+    }
+}
+
+// Delivered by FTP: the status names every table of the run by its name on
+// the server, as it names a single file.
+TEST_F(MemberSetTest, DeliveredTablesAreNamedOnTheServer) {
+    FtpServer server;
+    fs::create_directories(server.root() / "in");
+    const std::string ftp = "<Выгрузка>FTP</Выгрузка><FTP Host=\"127.0.0.1\" Port=\"" + std::to_string(server.port()) +
+                            "\" User=\"" + FtpServer::kUser + "\" Password=\"" + FtpServer::kPass + "\" Dir=\"/in\"/>";
+    const std::string status = Export(22, "904", ftp, "20.03.2024", "21.03.2024");
+    const std::string remote = "ftp://127.0.0.1:" + std::to_string(server.port()) + "/in/";
+    EXPECT_EQ(status, "Выполнено (" + remote + "SALES.dbf, " + remote + "SALESRETURN.dbf)") << LogText();
+    for (const char* name : {"SALES.dbf", "SALESRETURN.dbf"}) {
+        const DbfRead t = ReadDbf((server.root() / "in" / name).string(), "cp1251");
+        EXPECT_TRUE(t.error.empty()) << name << ": " << t.error;
+        EXPECT_FALSE(t.rows.empty()) << name;
     }
 }
 
