@@ -7,6 +7,7 @@
 #include "infra/utils.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/stale_temporaries.h"
 
 #include <set>
 
@@ -92,10 +93,29 @@ std::string TCustomerModule::CopyToOutput(const std::string& source, const std::
     return target;
 }
 
+namespace {
+
+// The temporaries a killed run of the member left beside the files of its
+// set, also beside files this run does not write: ".<name>.XXXXXX" of a name
+// isSetFile takes, and that no live writer holds.
+void RemoveStaleSetTemporaries(const std::string& outDir, const std::function<bool(const std::string&)>& isSetFile) {
+    constexpr size_t kTail = 7;  // "." and six letters or digits
+    std::vector<std::string> names;
+    CreateFileList(outDir, "*", names);
+    for (const std::string& name : names) {
+        if (name.size() <= kTail + 1 || name[0] != '.') continue;
+        const std::string target = name.substr(1, name.size() - kTail - 1);
+        if (IsTempNameOf(name, target) && isSetFile(target)) RemoveStaleTemporaries(outDir + target);
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> TCustomerModule::CopySetToOutput(
     const std::string& dir, std::vector<TWrittenFile>& written,
     const std::function<bool(const std::string&)>& isSetFile) const {
     const std::string outDir = NormalDir(FParams.OutPath);
+    if (isSetFile) RemoveStaleSetTemporaries(outDir, isSetFile);
     TStagedFileSet set;
     for (TWrittenFile& file : written) {
         const std::string source = NormalDir(dir) + file.Path;

@@ -88,7 +88,9 @@ protected:
     // were replaced. The names in written become the target paths. Returns
     // the log notes: one line per file with its records, then a warning
     // naming the files of OutPath that isSetFile (when given) takes for the
-    // member's and this run did not write.
+    // member's and this run did not write. The temporaries a killed run left
+    // beside such files are removed first, also of files this run does not
+    // write.
     std::vector<std::string> CopySetToOutput(const std::string& dir, std::vector<TWrittenFile>& written,
                                              const std::function<bool(const std::string&)>& isSetFile = {}) const;
     void Progress(int64_t total, int64_t position) const;

@@ -130,7 +130,9 @@ TEST_F(MemberSetTest, KilledWhileTheSetIsStagedKeepsThePreviousSet) {
 struct StaleCase {
     const char* what;
     int code;
-    std::vector<std::string> planted;  // files in the output folder before the run ("" : an earlier run of the month)
+    // Files in the output folder before the run: "" an earlier run of the
+    // month, a hidden name the temporary a killed run left.
+    std::vector<std::string> planted;
     std::string status;                // the status after the run of 20.03, "" for the member's mask
     std::string stale;                 // the files the warning names
 };
@@ -139,13 +141,14 @@ TEST_F(MemberSetTest, StatusAndLogNameExactlyTheFilesOfThisRun) {
     const StaleCase cases[] = {
         {"code 22 after a run of the month",
          22,
-         {""},
+         {"", ".MOVES.dbf.k1ll3d"},
          "Выполнено (" + out() + "SALES.dbf)",
          "CORRECTS.dbf, INVENTS.dbf, INVOUCES.dbf, MOVES.dbf, OPTSALES.dbf, REPRICES.dbf, RETURNS.dbf, "
          "SALESRETURN.dbf"},
         {"code 20 beside a table of an earlier run",
          20,
-         {"PRIHOD_BODIES_ALLINONE_01012020000000.dbf", "SALES.dbf", "PRIHOD_BODIES_ALLINONE_0101.dbf", "notes.txt"},
+         {"PRIHOD_BODIES_ALLINONE_01012020000000.dbf", "SALES.dbf", "PRIHOD_BODIES_ALLINONE_0101.dbf", "notes.txt",
+          ".PRIHOD_BODIES_ALLINONE_01012020000000.dbf.k1ll3d"},
          "",
          "PRIHOD_BODIES_ALLINONE_01012020000000.dbf"},
     };
@@ -184,6 +187,8 @@ TEST_F(MemberSetTest, StatusAndLogNameExactlyTheFilesOfThisRun) {
                   std::string::npos)
             << runLog;
         EXPECT_EQ(runLog.find("Записан файл", runLog.find("Записан файл") + 1), std::string::npos) << runLog;
+        // What a killed run left beside a table this run did not write is gone too.
+        EXPECT_TRUE(HiddenFiles(out()).empty()) << HiddenFiles(out()).front();
     }
 }
 
