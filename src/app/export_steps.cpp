@@ -35,14 +35,17 @@ void TdmExportPattern::ControlDic() {
     checks.ControlDic();
 }
 
-ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
+ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt, TStagedFileSet* staging) {
     switch (Frmt) {
         case kFrmtDBF:
-            return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+            return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
+                               staging);
         case kFrmtXLS:
-            return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+            return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
+                               staging);
         default:
-            return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder);
+            return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
+                               staging);
     }
 }
 

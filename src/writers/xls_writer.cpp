@@ -13,8 +13,10 @@ TBuhXlsWriter::TBuhXlsWriter(TdmExportTypes* types, const TTextEncoder& encoder)
 
 ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder,
+                          TStagedFileSet* staging) {
     TBuhXlsWriter writer(nullptr, encoder);
+    writer.SetStaging(staging);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -59,7 +61,7 @@ void TBuhXlsWriter::Write() {
     table_ = &table;
     ForEachRecord();
     table_ = nullptr;
-    xls::WriteXlsFile(sheet, FileName());
+    xls::WriteXlsFile(sheet, FileName(), Staging());
 }
 
 std::string TBuhXlsWriter::FailureText(const std::string& message) {

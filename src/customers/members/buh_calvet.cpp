@@ -276,7 +276,6 @@ protected:
         }
         throw ELgxError("Тип документа не реализован : " + keyText);
     }
-    std::string ReturnedName() const override { return NormalDir(FParams.OutPath) + "*"; }
 };
 
 }  // namespace
