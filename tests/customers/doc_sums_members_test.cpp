@@ -85,5 +85,35 @@ TEST_F(DocSumsMembersRun, CashReturnsAreTheReturnReceiptsRefundedInCash) {
     }
 }
 
+// A document-sum or item statement the database refuses stops the run
+// before anything is written, naming the statement.
+TEST_F(DocSumsMembersRun, AStatementTheDatabaseCannotPrepareStopsTheRun) {
+    struct Case {
+        int code;
+        const char* change;  // the column only that statement reads
+        const char* statement;
+        const char* column;
+    };
+    const std::vector<Case> cases = {
+        {13, "alter table ITEMS drop OLD_IID", "qrItem", "OLD_IID"},
+        {18, "alter table BILLS drop AVANS_PAY", "qrDocSum", "AVANS_PAY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Exec(c.change);
+        fs::remove_all(out());
+        const std::string status = Export(c.code, "906");
+        EXPECT_EQ(status.rfind("Данные не выгружены : Ошибка. Ошибка подготовки запроса :  " + std::string(c.statement) +
+                                   " ",
+                               0),
+                  0u)
+            << status;
+        EXPECT_NE(status.find(c.column), std::string::npos) << status;
+        EXPECT_TRUE(Files(out()).empty());
+        for (const std::string& f : Files(TempFolder()))
+            EXPECT_EQ(f.find(".dbf"), std::string::npos) << "no table is begun: " << f;
+    }
+}
+
 }  // namespace
 }  // namespace lgx::test

@@ -25,6 +25,7 @@ struct MemberCall {
     ~MemberCall() {
         qrData.Close();
         qrDocSum.Close();
+        qrItem.Close();
         db.Close();
     }
 
@@ -48,11 +49,17 @@ struct MemberCall {
         TCustomerExportCall call{params};
         call.qrData = &qrData;
         call.Encoder = encoder;
+        call.OnProgress = onProgress;
         if (!member.GetSQLDocSum().empty()) {
             qrDocSum.SetSQL(Joined(member.GetSQLDocSum()));
             qrDocSum.Prepare();
             qrDocSum.TrySetMacro("SDEPS", " and D.DEP_ID in (" + deps + ")");
             call.qrDocSum = &qrDocSum;
+        }
+        if (!member.GetSQLItem().empty()) {
+            qrItem.SetSQL(Joined(member.GetSQLItem()));
+            qrItem.Prepare();
+            call.qrItem = &qrItem;
         }
         if (qrData.FindParam("B_DATE")) {
             qrData.ParamByName("B_DATE").SetAsDate(params.B_Date);
@@ -65,10 +72,12 @@ struct MemberCall {
     }
 
     TTextEncoder encoder;  // the run's, handed to the member
+    TExportProgressEvent onProgress;  // the run's progress callback, handed to the member
     TDbConnection db;
     TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
     TIBCQueryEx qrData{&db, "qrData"};
     TIBCQueryEx qrDocSum{&db, "qrDocSum"};
+    TIBCQueryEx qrItem{&db, "qrItem"};
 };
 
 }  // namespace lgx::test
