@@ -4,6 +4,7 @@
 // a fixed clock, or a query whose rows the host data can never produce.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "customers/customer_module.h"
@@ -50,6 +51,7 @@ struct MemberCall {
         call.qrData = &qrData;
         call.Encoder = encoder;
         call.OnProgress = onProgress;
+        call.FreeVars = freeVars;
         if (!member.GetSQLDocSum().empty()) {
             qrDocSum.SetSQL(Joined(member.GetSQLDocSum()));
             qrDocSum.Prepare();
@@ -73,6 +75,7 @@ struct MemberCall {
 
     TTextEncoder encoder;  // the run's, handed to the member
     TExportProgressEvent onProgress;  // the run's progress callback, handed to the member
+    std::map<std::string, std::string> freeVars;  // the pattern's free settings
     TDbConnection db;
     TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
     TIBCQueryEx qrData{&db, "qrData"};
