@@ -105,7 +105,7 @@ struct MemberCase {
     std::vector<TableCase> tables;
 };
 
-// The name of today's single file (the day may change during the run).
+// The single file of a member that names it by a date or the period.
 const std::string kOneFile = R"([0-9_-]+\.dbf)";
 
 std::vector<MemberCase> Members() {
