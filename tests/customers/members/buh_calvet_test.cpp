@@ -59,11 +59,15 @@ TEST_F(BuhCalvetTest, WritesOneTablePerKindWithTheValuesOfItsDocuments) {
                    {{"DOCTYPE", "23"}, {"OBJ2TYPE", "5"}, {"OBJ2CODE", "904"}, {"OPERCODE", "6"},
                     {"QNTEND", "5"}, {"SNDSOPT", "50"}, {"SOPTNNDS", "250"}, {"CROZNAFT", "90"},
                     {"CROZNBEF", "80"}}},
+                  // Every write-off line is outgoing, whatever its subtype and
+                  // its stored sign: subtype 310 brings goods back (stored +1).
                   {"CORRECTS.dbf", "DOCCODE", "900206",
                    {{"DOCTYPE", "26"}, {"OBJ2TYPE", "5"}, {"OBJ2CODE", "904"}, {"OPERCODE", "10"},
-                    {"QNTEND", "-1"}, {"SENDROZ", "-150"}, {"CROZN", "150"}}},
-                  // Subtype 310 brings goods back.
-                  {"CORRECTS.dbf", "DOCCODE", "900208", {{"QNTEND", "1"}, {"SENDROZ", "80"}}},
+                    {"QNTEND", "-1"}, {"SNDSOPT", "-10"}, {"SOPTNNDS", "-100"}, {"SENDROZ", "-150"},
+                    {"CROZN", "150"}}},
+                  {"CORRECTS.dbf", "DOCCODE", "900208",
+                   {{"DOCTYPE", "26"}, {"OPERCODE", "10"}, {"QNTEND", "-1"}, {"SNDSOPT", "-10"},
+                    {"SOPTNNDS", "-50"}, {"SENDROZ", "-80"}, {"CROZN", "80"}}},
                   {"OPTSALES.dbf", "CMPCODE", "90022",
                    {{"DOCTYPE", "4"}, {"OBJ2TYPE", "1"}, {"OBJ2CODE", "9021"}, {"OPERCODE", "3"},
                     {"QNTEND", "-2"}, {"SENDROZ", "-600"}, {"INN", "7704009021"},
