@@ -1,11 +1,14 @@
 // The two export dispatchers: DoExport (pattern-driven writers, department by
 // department) and DoExportDoc (customer exporters by export code).
+#include <algorithm>
+
 #include "app/export_pattern.h"
 #include "app/pattern_check.h"
 #include "app/run_settings.h"
 #include "customers/exporter_registry.h"
 #include "infra/errors.h"
 #include "infra/format.h"
+#include "infra/utils.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_vocabulary.h"
 #include "selection/detail_queries.h"
@@ -53,6 +56,10 @@ void TdmExportPattern::DoExport() {
     } dropHandler{qrData};
 
     ExportOutcome outcome;
+    // One file per department: the files of all departments are put in place
+    // together after the last one, or none of them (PutDepartmentFiles).
+    TStagedFileSet depFiles;
+    TStagedFileSet* staging = FParams.SingleDepFile ? &depFiles : nullptr;
     int64_t Total = 0;
     TEncodingChangesWarning changes{FEncoder, FUpdateLog};
     // A check names the operation whose part of the statement the engine refuses.
@@ -86,7 +93,7 @@ void TdmExportPattern::DoExport() {
                 case kFrmtDBF:
                 case kFrmtXLS:
                 case kFrmtTXT: {
-                    ExportOutcome written = ExportToFormat(FOutFrmt);
+                    ExportOutcome written = ExportToFormat(FOutFrmt, staging);
                     FParams.OutFName = written.OutputName;
                     outcome.Append(std::move(written));
                     break;
@@ -117,6 +124,7 @@ void TdmExportPattern::DoExport() {
             if (!FParams.SingleDepFile) break;
         }
     }
+    if (staging && !Checking()) PutDepartmentFiles(depFiles, outcome);
     FOutcome = outcome;
     FResCount = static_cast<int32_t>(Total);
     if (Checking()) return;  // its problems are collected
@@ -185,6 +193,28 @@ void TdmExportPattern::CheckReferences() {
     }
 }
 
+void TdmExportPattern::PutDepartmentFiles(TStagedFileSet& files, ExportOutcome& outcome) {
+    // A file that failed replaces nothing, and neither do the files of the
+    // other departments. A department without data is no broken file: the
+    // files of the others go in place and the run reports the missing data.
+    if (outcome.Class == TOutcomeClass::Error) {
+        if (files.Count() == 0) return;
+        files.Discard();
+        outcome.Files.clear();
+        outcome.Message += std::string(kSetNotReplaced);
+        return;
+    }
+    try {
+        CommitAllExcept(files);
+    } catch (const std::exception& e) {
+        // Only the files renamed before the failure are written.
+        std::erase_if(outcome.Files, [&](const TWrittenFile& f) {
+            return std::find(files.Committed().begin(), files.Committed().end(), f.Path) == files.Committed().end();
+        });
+        outcome.Supersede(ExportOutcome::Failure(outcome_step::kWrite, AsFailureText(e.what())));
+    }
+}
+
 void TdmExportPattern::SetQr(TIBCQueryEx& Q, const std::vector<std::string>& Lines) {
     Q.Close();
     TExportSelection::SetQr(Q, Lines);
@@ -244,6 +274,7 @@ void TdmExportPattern::DoExportDoc() {
         if (outcome.Failed()) ReportProblem(outcome.Message);
         return;
     }
+    for (const std::string& note : outcome.Notes) WriteLog(note, FUpdateLog);
     FOutcome = outcome;
     if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     WriteLog(outcome.Message, FUpdateLog);

@@ -30,6 +30,7 @@
 #include "pattern/pattern_document.h"
 #include "pattern/pattern_manager.h"
 #include "pattern/xml_node.h"
+#include "platform/staged_file_set.h"
 #include "selection/export_selection.h"
 
 namespace lgx {
@@ -103,6 +104,9 @@ public:
     // outcome of the departments, and a failed one (a department without
     // data among them) raises "Данные не выгружены : " + its message.
     void DoExport();
+    // One file per department: the department files of the run put in place
+    // together, or none of them when a write failed; the outcome says which.
+    void PutDepartmentFiles(TStagedFileSet& files, ExportOutcome& outcome);
     // Export through the customer exporter of the pattern's export code;
     // FOutcome receives its outcome, and a failed one raises as DoExport's.
     void DoExportDoc();
@@ -170,7 +174,8 @@ private:
     // and goes on).
     void CheckReferences();
     // The writer of the format; returns its outcome.
-    ExportOutcome ExportToFormat(int16_t Frmt);
+    // staging: the set the file goes to (one file per department), or null.
+    ExportOutcome ExportToFormat(int16_t Frmt, TStagedFileSet* staging);
 
     TdmConnect& dm_;
     std::string FUpdatedExe;

@@ -119,7 +119,15 @@ void TdmExportPattern::RecordDelivered() {
     const std::string& local = FParams.OutFName;
     std::string& status = FOutcome.Message;
     if (local.empty() || status.compare(0, local.size(), local) != 0) return;
-    status = FtpRemoteName(FParams.FTP, ExtractFileName(local)) + status.substr(local.size());
+    std::string remote;
+    if (FOutcome.Files.size() > 1 && local == FileListName(FOutcome.Files)) {
+        // A set of files: each of them by its remote name.
+        for (const TWrittenFile& f : FOutcome.Files)
+            remote += (remote.empty() ? "" : ", ") + FtpRemoteName(FParams.FTP, ExtractFileName(f.Path));
+    } else {
+        remote = FtpRemoteName(FParams.FTP, ExtractFileName(local));
+    }
+    status = remote + status.substr(local.size());
     WriteStatus(FIniName, FParams.PatternName, FOutcome, FUpdateLog);
 }
 

@@ -46,7 +46,7 @@ void TdmExportPattern::ControlDic() {
     checks.ControlDic();
 }
 
-ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
+ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt, TStagedFileSet* staging) {
     std::unique_ptr<TPatternWriter> writer;
     switch (Frmt) {
         case kFrmtDBF: writer = std::make_unique<TBuhDbfWriter>(nullptr, FEncoder); break;
@@ -62,6 +62,7 @@ ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt) {
         if (dry.PreviewRecords > 0) dry.Preview = [](const std::string& line) { ConsoleWriteLine(line); };
         writer->SetDryRun(&dry);
     }
+    writer->SetStaging(staging);
     return writer->Export(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
 }
 

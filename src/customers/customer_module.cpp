@@ -6,6 +6,10 @@
 #include "infra/format.h"
 #include "infra/utils.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/stale_temporaries.h"
+
+#include <set>
 
 namespace lgx {
 
@@ -87,6 +91,56 @@ std::string TCustomerModule::CopyToOutput(const std::string& source, const std::
     const std::string target = NormalDir(FParams.OutPath) + name;
     CopyFileExcept(source, target);
     return target;
+}
+
+namespace {
+
+// The temporaries a killed run of the member left beside the files of its
+// set, also beside files this run does not write: ".<name>.XXXXXX" of a name
+// isSetFile takes, and that no live writer holds.
+void RemoveStaleSetTemporaries(const std::string& outDir, const std::function<bool(const std::string&)>& isSetFile) {
+    constexpr size_t kTail = 7;  // "." and six letters or digits
+    std::vector<std::string> names;
+    CreateFileList(outDir, "*", names);
+    for (const std::string& name : names) {
+        if (name.size() <= kTail + 1 || name[0] != '.') continue;
+        const std::string target = name.substr(1, name.size() - kTail - 1);
+        if (IsTempNameOf(name, target) && isSetFile(target)) RemoveStaleTemporaries(outDir + target);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TCustomerModule::CopySetToOutput(
+    const std::string& dir, std::vector<TWrittenFile>& written,
+    const std::function<bool(const std::string&)>& isSetFile) const {
+    const std::string outDir = NormalDir(FParams.OutPath);
+    if (isSetFile) RemoveStaleSetTemporaries(outDir, isSetFile);
+    TStagedFileSet set;
+    for (TWrittenFile& file : written) {
+        const std::string source = NormalDir(dir) + file.Path;
+        file.Path = outDir + file.Path;
+        StageCopyExcept(set, source, file.Path);
+    }
+    CommitAllExcept(set);
+
+    std::vector<std::string> notes;
+    std::set<std::string> mine;
+    for (const TWrittenFile& f : written) {
+        notes.push_back("   Записан файл " + f.Path + " (записей: " + std::to_string(f.Records) + ")");
+        mine.insert(ExtractFileName(f.Path));
+    }
+    if (!isSetFile) return notes;
+    std::vector<std::string> names;
+    CreateFileList(outDir, "*", names);
+    std::string stale;
+    for (const std::string& name : names)
+        if (!mine.count(name) && isSetFile(name)) stale += (stale.empty() ? "" : ", ") + name;
+    if (!stale.empty())
+        notes.push_back("Внимание! В папке выгрузки " + outDir +
+                        " есть файлы этого набора, не записанные этим прогоном (остались от прежней выгрузки): " +
+                        stale);
+    return notes;
 }
 
 void TCustomerModule::Progress(int64_t total, int64_t position) const {

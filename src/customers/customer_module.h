@@ -15,6 +15,7 @@
 
 #include "customers/dbf_table_def.h"
 #include "customers/exporter_registry.h"
+#include "platform/staged_file_set.h"
 
 namespace lgx {
 
@@ -78,6 +79,20 @@ protected:
     // Copies a finished file to OutPath under its name, replacing a file
     // there (never half-written: see OsCopyFile); returns the target path.
     std::string CopyToOutput(const std::string& source, const std::string& name) const;
+
+    // --- members that write several files: the whole set or none ---
+    // Copies the files built in dir (written: their names, in the order
+    // made) to OutPath as one set (TStagedFileSet): each into a hidden
+    // temporary beside its target, all renamed into place only when every
+    // copy is complete; a failure is an error that says which files, if any,
+    // were replaced. The names in written become the target paths. Returns
+    // the log notes: one line per file with its records, then a warning
+    // naming the files of OutPath that isSetFile (when given) takes for the
+    // member's and this run did not write. The temporaries a killed run left
+    // beside such files are removed first, also of files this run does not
+    // write.
+    std::vector<std::string> CopySetToOutput(const std::string& dir, std::vector<TWrittenFile>& written,
+                                             const std::function<bool(const std::string&)>& isSetFile = {}) const;
     void Progress(int64_t total, int64_t position) const;
 
     TExpParams FParams;

@@ -79,8 +79,22 @@ void TDbfFolderExporter::DoExportInt() {
         NothingToExport();
         return;
     }
-    for (TWrittenFile& file : written) file.Path = CopyToOutput(dir + file.Path, file.Path);
-    FOutcome = ExportOutcome::Done(ExportedRecordsResult(count), std::move(written), ReturnedName());
+    // The whole set replaces the files of the output folder, or none of it.
+    std::set<std::string> tableNames;
+    for (const TNamedDbfTable& t : DbfTables()) tableNames.insert(t.FileName);
+    std::vector<std::string> notes =
+        CopySetToOutput(dir, written, [&](const std::string& name) { return IsSetFile(name, tableNames); });
+    std::string name = ReturnedName(written);
+    FOutcome = ExportOutcome::Done(ExportedRecordsResult(count), std::move(written), std::move(name));
+    FOutcome.Notes = std::move(notes);
+}
+
+std::string TDbfFolderExporter::ReturnedName(const std::vector<TWrittenFile>& written) const {
+    return FileListName(written);
+}
+
+bool TDbfFolderExporter::IsSetFile(const std::string& name, const std::set<std::string>& tableNames) const {
+    return tableNames.count(name) > 0;
 }
 
 }  // namespace lgx

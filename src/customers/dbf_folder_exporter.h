@@ -9,9 +9,15 @@
 //      appended, every column that has a field of its name copied, posted;
 //   3. table and query are closed on every way out;
 //   4. no rows: "  Нет данных для выгрузки"; otherwise the tables written are
-//      copied to the output folder (each copy replaces its target in one
-//      step) and the member's name pattern is returned. A failed run copies
-//      nothing: its tables stay in the working folder.
+//      copied to the output folder as one set (TStagedFileSet): each into a
+//      hidden temporary beside its target, and all renamed into place only
+//      when every copy is complete. A copy that fails (a full disk, a
+//      read-only target) replaces no file of the output folder. A failed run
+//      copies nothing: its tables stay in the working folder.
+//   5. the run's output name lists the files it wrote (the status shows
+//      exactly them), the log names each with its records and warns about
+//      files of the member's set in the output folder that this run did not
+//      write: the tables of kinds the period lacks, left by an earlier run.
 //
 // A key that comes back after another key would re-create, and so empty, its
 // table; the run stops instead of losing those rows.
@@ -46,8 +52,12 @@ protected:
     // The table of a key value; throws the member's message for a value it
     // does not know.
     virtual TKeyTable TableFor(int64_t key, const std::string& keyText) const = 0;
-    // The name returned to the run after the tables are copied.
-    virtual std::string ReturnedName() const = 0;
+    // The name returned to the run after the tables are copied; by default
+    // the paths of the tables written (FileListName).
+    virtual std::string ReturnedName(const std::vector<TWrittenFile>& written) const;
+    // Whether a file name of the output folder is one of the member's
+    // tables; by default one of tableNames, the names of DbfTables.
+    virtual bool IsSetFile(const std::string& name, const std::set<std::string>& tableNames) const;
 
     void DoExportInt() override;
 

@@ -7,7 +7,9 @@
 // difference are left out. Retail receipts are sales and returns (subtypes
 // 40 and 42) that were not annulled; their sums are the net sale (a return
 // counts negative), and a shift's payment totals cover the same receipts:
-// those of the run's period and departments.
+// those of the run's period and departments. On purpose also for a shift
+// that crosses the period's edge: its totals stay equal to its rows, and
+// exports of neighbouring periods never count a receipt twice.
 #pragma once
 
 #include <string>

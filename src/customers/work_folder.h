@@ -1,6 +1,6 @@
 // The working folder of the exporters that write several files: made (with
-// its parents) and emptied when taken, its files copied to the output folder
-// one by one when all are written.
+// its parents) and emptied when taken; its files go to the output folder as
+// one set (TCustomerModule::CopySetToOutput) when all are written.
 #pragma once
 
 #include <string>
@@ -16,9 +16,6 @@ public:
     const std::string& Dir() const { return dir_; }
     // The path of a file name in the folder; an existing file is deleted.
     std::string FreshFile(const std::string& name) const;
-    // Copies every file of the folder into outDir, replacing files there;
-    // each copy lands whole or not at all.
-    void CopyAllTo(const std::string& outDir) const;
     void Clear() const;
 
 private:

@@ -24,6 +24,8 @@ void AddFiles(ExportOutcome& to, ExportOutcome& from) {
     to.Files.insert(to.Files.end(), std::make_move_iterator(from.Files.begin()),
                     std::make_move_iterator(from.Files.end()));
     if (!from.OutputName.empty()) to.OutputName = std::move(from.OutputName);
+    to.Notes.insert(to.Notes.end(), std::make_move_iterator(from.Notes.begin()),
+                    std::make_move_iterator(from.Notes.end()));
 }
 
 }  // namespace
@@ -85,5 +87,11 @@ void ExportOutcome::Supersede(ExportOutcome next) {
 bool NamesError(std::string_view text) { return AnsiUpperCase(text).find("ОШИБКА") != std::string::npos; }
 
 std::string AsFailureText(const std::string& message) { return NamesError(message) ? message : "Ошибка : " + message; }
+
+std::string FileListName(const std::vector<TWrittenFile>& files) {
+    std::string name;
+    for (const TWrittenFile& f : files) name += (name.empty() ? "" : ", ") + f.Path;
+    return name;
+}
 
 }  // namespace lgx

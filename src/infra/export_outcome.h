@@ -61,6 +61,9 @@ struct ExportOutcome {
     std::string Message;
     // The step that failed (outcome_step); empty unless the outcome failed.
     std::string FailedStep;
+    // Lines the log shows before the message: the files a set of files put
+    // in place, warnings about files of an earlier run beside them.
+    std::vector<std::string> Notes;
 
     // A finished export and what it wrote.
     static ExportOutcome Done(std::string message, std::vector<TWrittenFile> files = {},
@@ -82,7 +85,7 @@ struct ExportOutcome {
     // class and failed step of the graver of the two.
     void Append(ExportOutcome next);
     // The next outcome replaces this one's message, class and failed step;
-    // the files already written stay listed.
+    // the files already written (and the notes) stay listed.
     void Supersede(ExportOutcome next);
 };
 
@@ -92,5 +95,9 @@ bool NamesError(std::string_view text);
 // A failure text that is sure to read as one: the message itself when it
 // names the error, else "Ошибка : " + message.
 std::string AsFailureText(const std::string& message);
+
+// The output name of several files: their paths joined by ", ", in the
+// order written.
+std::string FileListName(const std::vector<TWrittenFile>& files);
 
 }  // namespace lgx

@@ -22,6 +22,21 @@ void CopyFileExcept(const std::string& src, const std::string& dst) {
         throw ELgxError("Ошибка копирования файла " + src + " в " + dst + ".\r\n" + LastErrorMessage());
 }
 
+void StageCopyExcept(TStagedFileSet& set, const std::string& src, const std::string& dst) {
+    if (!set.Copy(src, dst))
+        throw ELgxError("Ошибка копирования файла " + src + " в " + dst + ".\r\n" + LastErrorMessage() +
+                        std::string(kSetNotReplaced));
+}
+
+void CommitAllExcept(TStagedFileSet& set) {
+    if (set.CommitAll()) return;
+    std::string text = "Ошибка замены файла " + set.FailedTarget() + " : " + LastErrorMessage();
+    std::string done;
+    for (const std::string& path : set.Committed()) done += (done.empty() ? "" : ", ") + path;
+    text += done.empty() ? std::string(kSetNotReplaced) : ". Уже заменены только " + done + ", остальные файлы прежние";
+    throw ELgxError(text);
+}
+
 void MoveFileExcept(const std::string& src, const std::string& dst) {
     if (!OsMoveFile(src, dst))
         throw ELgxError("Ошибка переименования файла " + src + " в " + dst + ":\r\n" + LastErrorMessage() + ".");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/staged_file_set.h"
 #include "platform/utf8.h"
 
 namespace lgx {
@@ -29,6 +30,17 @@ void CopyFileExcept(const std::string& src, const std::string& dst);
 void MoveFileExcept(const std::string& src, const std::string& dst);
 void DeleteFileExcept(const std::string& fileName);
 void ForceDirEx(const std::string& dir);
+
+// --- sets of files put in place together (platform/staged_file_set.h) ---
+
+// How the error of a set that replaced no file ends.
+inline constexpr std::string_view kSetNotReplaced = ". Файлы папки выгрузки не заменены, прежние оставлены как были";
+// Copies a complete file into the set as dst; a failure raises the copy error
+// ending with kSetNotReplaced.
+void StageCopyExcept(TStagedFileSet& set, const std::string& src, const std::string& dst);
+// Puts every file of the set in place; a failure raises an error naming the
+// file, the reason and the files already replaced (or kSetNotReplaced).
+void CommitAllExcept(TStagedFileSet& set);
 
 // Empty stays empty; a path ending in the separator stays; a bare drive letter
 // becomes its root (Windows form); anything else gets the separator appended.

@@ -160,21 +160,12 @@ bool SetReadOnlyFile(const std::string& path, bool readOnly) {
 
 bool OsCopyFile(const std::string& src, const std::string& dst) {
     if (IsReadOnlyFile(dst)) return Fail(kAccessDenied);
-    std::ifstream in(FsPath(src), std::ios::binary);
-    if (!in) return Fail(std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!FileExists(src)) return Fail(std::make_error_code(std::errc::no_such_file_or_directory));
     // The bytes go to a temporary beside dst that replaces it in one rename,
     // so a reader of the folder never sees a half-copied file and a failed
     // copy leaves the old dst as it was.
     TReplacingFile out;
-    if (!out.Open(dst)) return false;
-    std::vector<char> buf(1 << 16);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        const auto n = static_cast<size_t>(in.gcount());
-        if (n > 0 && !out.Write(buf.data(), n)) return false;
-    }
-    if (in.bad()) return Fail(std::make_error_code(std::errc::io_error));
-    return out.Commit();
+    return out.Open(dst) && out.WriteFrom(src) && out.Commit();
 }
 
 bool OsMoveFile(const std::string& src, const std::string& dst) {

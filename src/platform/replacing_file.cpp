@@ -5,10 +5,44 @@
 
 #include "platform/file_time.h"
 #include "platform/files.h"
+#include "platform/fs_path.h"
+
+#include <fstream>
+#include <utility>
+#include <vector>
 
 namespace lgx {
 
 TReplacingFile::~TReplacingFile() { Discard(); }
+
+TReplacingFile TReplacingFile::Finished(std::string tempPath, std::string target) {
+    TReplacingFile f;
+    f.temp_ = std::move(tempPath);
+    f.target_ = std::move(target);
+    f.finished_ = true;
+    return f;
+}
+
+TReplacingFile::TReplacingFile(TReplacingFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, std::string())),
+      file_(std::move(other.file_)),
+      written_(std::exchange(other.written_, 0)),
+      writeTime_(std::exchange(other.writeTime_, std::nullopt)),
+      finished_(std::exchange(other.finished_, false)) {}
+
+TReplacingFile& TReplacingFile::operator=(TReplacingFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        target_ = std::move(other.target_);
+        temp_ = std::exchange(other.temp_, std::string());
+        file_ = std::move(other.file_);
+        written_ = std::exchange(other.written_, 0);
+        writeTime_ = std::exchange(other.writeTime_, std::nullopt);
+        finished_ = std::exchange(other.finished_, false);
+    }
+    return *this;
+}
 
 bool TReplacingFile::Open(const std::string& path) {
     try {
@@ -48,6 +82,25 @@ bool TReplacingFile::Write(const void* data, size_t size) {
     return true;
 }
 
+bool TReplacingFile::WriteFrom(const std::string& source) {
+    std::ifstream in(FsPath(source), std::ios::binary);
+    if (!in) {
+        SetLastOsError(std::errc::no_such_file_or_directory);
+        return false;
+    }
+    std::vector<char> buf(1 << 16);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        if (n > 0 && !Write(buf.data(), n)) return false;
+    }
+    if (in.bad()) {
+        SetLastOsError(std::errc::io_error);
+        return false;
+    }
+    return true;
+}
+
 std::FILE* TReplacingFile::Stream() {
     if (!file_.IsOpen()) {
         SetLastOsError(std::errc::bad_file_descriptor);
@@ -61,7 +114,8 @@ std::FILE* TReplacingFile::Stream() {
     }
 }
 
-bool TReplacingFile::Commit() {
+bool TReplacingFile::Finish() {
+    if (IsFinished()) return true;
     if (!file_.IsOpen()) {
         SetLastOsError(std::errc::bad_file_descriptor);
         return false;
@@ -77,6 +131,12 @@ bool TReplacingFile::Commit() {
     // open file.
     file_.Close();
     if (writeTime_) SetFileWriteTime(temp_, *writeTime_);
+    finished_ = true;
+    return true;
+}
+
+bool TReplacingFile::Commit() {
+    if (!Finish()) return false;
     if (!OsMoveFile(temp_, target_)) {
         const int code = LastOsErrorCode();
         Discard();
@@ -89,6 +149,7 @@ bool TReplacingFile::Commit() {
 }
 
 void TReplacingFile::Discard() {
+    finished_ = false;
     writeTime_.reset();
     written_ = 0;
     file_.Close();

@@ -28,8 +28,10 @@ TBuhDbfWriter::TBuhDbfWriter(TdmExportTypes* types, const TTextEncoder& encoder)
 
 ExportOutcome ExportToDBF(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder,
+                          TStagedFileSet* staging) {
     TBuhDbfWriter writer(nullptr, encoder);
+    writer.SetStaging(staging);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -65,7 +67,7 @@ void TBuhDbfWriter::Write() {
     }
 
     ForEachRecord();
-    table_.Commit();
+    table_.Commit(Staging());
 }
 
 void TBuhDbfWriter::CheckValues() {

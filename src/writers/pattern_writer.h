@@ -14,6 +14,9 @@
 //             pattern's "FILENAME"
 //   onProgress optional; called after every record with (recCount, record
 //             number, "100")
+//   staging   optional (the entries' last argument, SetStaging): the file
+//             is not put in place but handed, complete, to this set of the
+//             run's files, which puts them all in place together
 //   result    success: class Ok, the message "Файл сформирован успешно " +
 //             full path, the file with the number of result records written
 //             into it, OutputName the full path; failure: class Error, step
@@ -61,6 +64,7 @@
 #include "pattern/export_types.h"
 #include "pattern/pattern_document.h"
 #include "pattern/xml_node.h"
+#include "platform/staged_file_set.h"
 
 namespace lgx {
 
@@ -117,6 +121,8 @@ public:
     // The next calls run dry (null: export again); dry must outlive them. A
     // failure that ends a dry call is a problem too.
     void SetDryRun(const TWriterDryRun* dry) { dry_ = dry; }
+    // The set the written file goes to instead of its place; null: in place at once.
+    void SetStaging(TStagedFileSet* staging) { staging_ = staging; }
 
 protected:
     // types: the export module; null means the process's dmExportTypes.
@@ -184,6 +190,7 @@ protected:
     const std::string& OutDir() const { return *outDir_; }
     // The file name of the call, the full path once resolved.
     std::string& FileName() { return fileName_; }
+    TStagedFileSet* Staging() const { return staging_; }
 
 private:
     struct TObjectEntry {
@@ -194,6 +201,7 @@ private:
     const TObjectEntry& ObjectFor(const std::string& objId);
 
     TdmExportTypes* given_;           // as constructed; null: dmExportTypes
+    TStagedFileSet* staging_ = nullptr;
     TTextEncoder encoder_;
     TdmExportTypes* types_ = nullptr;  // the module of the current call
     TXmlNode root_;

@@ -4,7 +4,7 @@
 // target only when everything was written.
 #include "infra/errors.h"
 #include "platform/files.h"
-#include "platform/replacing_file.h"
+#include "platform/staged_file_set.h"
 #include "writers/txt_writer.h"
 
 namespace lgx {
@@ -41,7 +41,7 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
             buf.clear();
         }
     });
-    if (!ok || !file.Write(buf.data(), buf.size()) || !file.Commit()) fail();
+    if (!ok || !file.Write(buf.data(), buf.size()) || !CommitOrStage(file, Staging())) fail();
 }
 
 void TBuhTxtWriter::SaveDry(const TTextEncoder& text) {

@@ -13,8 +13,10 @@ TBuhTxtWriter::TBuhTxtWriter(TdmExportTypes* types, const TTextEncoder& encoder)
 
 ExportOutcome ExportToTXT(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder,
+                          TStagedFileSet* staging) {
     TBuhTxtWriter writer(nullptr, encoder);
+    writer.SetStaging(staging);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 

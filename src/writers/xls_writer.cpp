@@ -13,8 +13,10 @@ TBuhXlsWriter::TBuhXlsWriter(TdmExportTypes* types, const TTextEncoder& encoder)
 
 ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
-                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder) {
+                          const TExportProgressEvent& onProgress, const TTextEncoder& encoder,
+                          TStagedFileSet* staging) {
     TBuhXlsWriter writer(nullptr, encoder);
+    writer.SetStaging(staging);
     return writer.Export(pattern, qrData, recCount, outDir, fileName, onProgress);
 }
 
@@ -73,7 +75,7 @@ void TBuhXlsWriter::Write() {
     if (DryRun())
         xls::CheckXlsFile(sheet);
     else
-        xls::WriteXlsFile(sheet, FileName());
+        xls::WriteXlsFile(sheet, FileName(), Staging());
 }
 
 void TBuhXlsWriter::CheckColumns() {

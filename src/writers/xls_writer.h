@@ -66,6 +66,6 @@ private:
 ExportOutcome ExportToXLS(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                           const std::string& outDir, const std::string& fileName,
                           const TExportProgressEvent& onProgress = {},
-                          const TTextEncoder& encoder = TTextEncoder());
+                          const TTextEncoder& encoder = TTextEncoder(), TStagedFileSet* staging = nullptr);
 
 }  // namespace lgx

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "app_process.h"
+#include "customers/customer_run.h"
 #include "delivery/ftp_test_server.h"
 #include "infra/ini_file.h"
 #include "infra/text_encoder.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace lgx {
 namespace {
@@ -515,6 +517,53 @@ TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
     EXPECT_EQ(Status(), "Данные не выгружены : Ошибка. Нет данных для выгрузки. Файл сформирован успешно " + out_ +
                             "dep_1.txt")
         << log;
+}
+
+// One file per department: the files of all departments replace their
+// previous files together, or none does. A department whose file cannot be
+// put in place (here the second one's is read-only) leaves the first
+// department's previous file as it was too.
+TEST_F(ExportRunTest, OneFilePerDepartmentReplacesEveryFileOrNone) {
+    struct Case {
+        const char* type;
+        const char* ext;
+        const char* params;
+    } cases[] = {
+        {"TXT формат", "txt", "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>"},
+        {"DBF формат", "dbf",
+         "<ТипФайла/><ФайлОпераций><R FNAME=\"DOCNO\" FTYPE=\"ftString\" FSIZE=\"20\" FVALUE=\"[ДокНом]\" "
+         "FKEY=\"0\"/></ФайлОпераций>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PatternText p = PerDepartmentTxt("900,1", c.params);
+        p.type = c.type;
+        p.fileName = std::string("dep_[ОтделИД].") + c.ext;
+        const std::string first = std::string("dep_900.") + c.ext, second = std::string("dep_1.") + c.ext;
+        std::string log = RunWith(p);
+        ASSERT_EQ(Status().rfind("Выполнено ( Выгружено ", 0), 0u) << Status() << "\n" << log;
+        ASSERT_EQ(OutFiles(), (std::vector<std::string>{second, first})) << log;
+        if (std::string(c.ext) == "dbf") {
+            for (const std::string& f : {first, second}) {
+                const test::DbfRead t = test::ReadDbf(out_ + f, "cp866");
+                EXPECT_TRUE(t.error.empty()) << t.error;
+                EXPECT_FALSE(t.rows.empty()) << f;
+            }
+        }
+
+        tmp_.Write("out/" + first, "previous " + first);
+        tmp_.Write("out/" + second, "previous " + second);
+        ASSERT_TRUE(SetReadOnlyFile(out_ + second, true));
+        EXPECT_EQ(Run(""), 0);
+        log = LogText();
+        EXPECT_EQ(Status().rfind("Данные не выгружены : ", 0), 0u) << Status() << "\n" << log;
+        EXPECT_NE(Status().find("Файлы папки выгрузки не заменены, прежние оставлены как были"), std::string::npos)
+            << Status();
+        EXPECT_EQ(test::ReadFileText(out_ + first), "previous " + first);
+        EXPECT_EQ(test::ReadFileText(out_ + second), "previous " + second);
+        EXPECT_EQ(OutFiles(), (std::vector<std::string>{second, first})) << "no temporary is left";
+        ASSERT_TRUE(SetReadOnlyFile(out_ + second, false));
+    }
 }
 
 // Text Windows-1251 cannot hold, in a run writing one file per department:

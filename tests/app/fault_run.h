@@ -9,12 +9,14 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,10 +106,12 @@ struct KillOutcome {
 };
 
 // Watches folder and kills the program as soon as a temporary (a hidden file)
-// there has been written to. Ends when the program ends or after `seconds`.
+// there has been written to, or the nth temporary of a set of files. Ends
+// when the program ends or after `seconds`.
 inline KillOutcome KillWhenTempIsWritten(ProgramProcess& p, const std::string& folder, const std::string& target,
-                                         double seconds = 60) {
+                                         double seconds = 60, size_t nth = 1) {
     KillOutcome r;
+    std::set<std::string> temps;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_MOVED_TO);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -117,7 +121,8 @@ inline KillOutcome KillWhenTempIsWritten(ProgramProcess& p, const std::string& f
             for (char* e = buf; e < buf + n;) {
                 auto* ev = reinterpret_cast<inotify_event*>(e);
                 const std::string name = ev->len ? ev->name : "";
-                if ((ev->mask & IN_MODIFY) && !name.empty() && name[0] == '.' && !r.killed) {
+                if ((ev->mask & IN_MODIFY) && !name.empty() && name[0] == '.' && !r.killed &&
+                    temps.insert(name).second && temps.size() >= nth) {
                     ::kill(p.pid(), SIGKILL);
                     r.killed = true;
                     r.temp = name;
@@ -160,6 +165,21 @@ public:
         std::vector<char> block(4096, 'f');
         while (::write(fd, block.data(), block.size()) > 0) {
         }
+        ::close(fd);
+    }
+
+    // Fills the disk with a file of that name until about `bytes` (whole
+    // pages) are left: room for some files of a run and not for all.
+    void FillLeaving(const std::string& name, uint64_t bytes) {
+        struct statvfs st {};
+        if (::statvfs(dir_.c_str(), &st) != 0) return;
+        const uint64_t page = 4096, free = uint64_t{st.f_bavail} * st.f_frsize;
+        const uint64_t keep = (bytes + page - 1) / page * page;
+        if (free <= keep) return;
+        const int fd = ::open((dir_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> block(page, 'f');
+        for (uint64_t left = free - keep; left > 0; left -= page)
+            if (::write(fd, block.data(), block.size()) <= 0) break;
         ::close(fd);
     }
 

@@ -4,6 +4,7 @@
 // a fixed clock, or a query whose rows the host data can never produce.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "customers/customer_module.h"
@@ -25,6 +26,7 @@ struct MemberCall {
     ~MemberCall() {
         qrData.Close();
         qrDocSum.Close();
+        qrItem.Close();
         db.Close();
     }
 
@@ -48,11 +50,18 @@ struct MemberCall {
         TCustomerExportCall call{params};
         call.qrData = &qrData;
         call.Encoder = encoder;
+        call.OnProgress = onProgress;
+        call.FreeVars = freeVars;
         if (!member.GetSQLDocSum().empty()) {
             qrDocSum.SetSQL(Joined(member.GetSQLDocSum()));
             qrDocSum.Prepare();
             qrDocSum.TrySetMacro("SDEPS", " and D.DEP_ID in (" + deps + ")");
             call.qrDocSum = &qrDocSum;
+        }
+        if (!member.GetSQLItem().empty()) {
+            qrItem.SetSQL(Joined(member.GetSQLItem()));
+            qrItem.Prepare();
+            call.qrItem = &qrItem;
         }
         if (qrData.FindParam("B_DATE")) {
             qrData.ParamByName("B_DATE").SetAsDate(params.B_Date);
@@ -65,10 +74,13 @@ struct MemberCall {
     }
 
     TTextEncoder encoder;  // the run's, handed to the member
+    TExportProgressEvent onProgress;  // the run's progress callback, handed to the member
+    std::map<std::string, std::string> freeVars;  // the pattern's free settings
     TDbConnection db;
     TDbTransaction tr{&db, TIsolation::ReadCommittedReadOnly};
     TIBCQueryEx qrData{&db, "qrData"};
     TIBCQueryEx qrDocSum{&db, "qrDocSum"};
+    TIBCQueryEx qrItem{&db, "qrItem"};
 };
 
 }  // namespace lgx::test

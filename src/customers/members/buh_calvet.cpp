@@ -14,8 +14,9 @@
 //   42  return receipts                              SALESRETURN.dbf   1/311  -                  -
 //
 // Quantities are positive for receipts, transfers in, repricing and return
-// receipts and negative for returns, wholesale and sales; a write-off line
-// keeps the direction it moves the goods (subtype 310 brings goods back).
+// receipts and negative for returns, wholesale, write-offs and sales: the
+// sign is the kind's, as the layout fixes it, so a write-off of subtype 310
+// (goods brought back, stored with a positive sign) is negative as well.
 // Inventory lines give the size of the difference, 15 and 10 for a surplus,
 // 16 and 20 for a shortage. Sums carry the sign of their quantity; prices are
 // positive. A receipt sold against a reservation made through the online
@@ -64,12 +65,10 @@ std::string Closed(std::string_view type) {
            " and D.STATUS = 2 and D.DOCDATE between :B_DATE and :E_DATE &SDEPS";
 }
 
-// A line amount with the branch's sign: "+" its size, "-" its negated size,
-// "" as stored (the direction of the movement).
+// A line amount with the branch's sign: "+" its size, "-" its negated size.
 std::string Signed(std::string_view sign, std::string_view column) {
     if (sign == "+") return "DI.ZNAK * DI." + std::string(column);
-    if (sign == "-") return "-DI.ZNAK * DI." + std::string(column);
-    return "DI." + std::string(column);
+    return "-DI.ZNAK * DI." + std::string(column);
 }
 
 // A document total of its lines with the branch's sign.
@@ -160,7 +159,7 @@ TUnionBranch Reprices() {
 TUnionBranch Corrects() {
     TValues v = Head("20", "26", "5", "DEP.NODE_ID", "10");
     AddDocument(v);
-    AddAmounts(v, "");
+    AddAmounts(v, "-");
     v.emplace_back("CROZN", "I.RPRICE");
     return {v, "from DOCS D\n" + kLines + Closed("20") + " and coalesce(D.SUBTYPE, 0) not in (301, 3019, 313, 319)"};
 }
@@ -276,7 +275,6 @@ protected:
         }
         throw ELgxError("Тип документа не реализован : " + keyText);
     }
-    std::string ReturnedName() const override { return NormalDir(FParams.OutPath) + "*"; }
 };
 
 }  // namespace

@@ -115,12 +115,7 @@ constexpr const char* kSaleFlag = "Документы_ПродажаПокупа
 
 // Headers and formats (in the pattern's Russian format language) of the
 // exported columns; the query's NODE_ID and NODE_NAME only name the file.
-struct ColumnLabel {
-    const char* column;
-    const char* header;
-    const char* format;
-};
-constexpr ColumnLabel kColumns[] = {
+const std::vector<TRadvikColumnLabel> kColumns = {
     {"MED_ID", "Код товара", ""},
     {"MED_NAME", "Название товара", ""},
     {"VENDOR_NAME", "Название производителя", ""},
@@ -152,6 +147,9 @@ constexpr uint64_t kLargeWorkbookCells = 40'000'000;
 // The member's run on the shared module skeleton; its settings are the
 // pattern's free settings (FFreeVars).
 class TdmBuhRadvik final : public TCustomerModule {
+public:
+    explicit TdmBuhRadvik(std::vector<TRadvikColumnLabel> labels = kColumns) : labels_(std::move(labels)) {}
+
 protected:
     std::string_view SqlText() const override { return kSql; }
     void DoExportInt() override;
@@ -167,6 +165,7 @@ private:
     void Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields, int64_t row);
 
     TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
+    std::vector<TRadvikColumnLabel> labels_;
 };
 
 const std::string* TdmBuhRadvik::Setting(const std::string& name) const {
@@ -277,8 +276,8 @@ void TdmBuhRadvik::DoExportInt() {
     for (size_t i = 0; i < q.FieldCount(); ++i) {
         TField& f = q.Fields(i);
         if (f.FieldName() == "NODE_ID" || f.FieldName() == "NODE_NAME") continue;
-        const ColumnLabel* label = nullptr;
-        for (const ColumnLabel& l : kColumns)
+        const TRadvikColumnLabel* label = nullptr;
+        for (const TRadvikColumnLabel& l : labels_)
             if (f.FieldName() == l.column) label = &l;
         fields.push_back(&f);
         columns.push_back(label ? xls::TableColumn::FromPattern(label->header, label->format)
@@ -321,5 +320,8 @@ void TdmBuhRadvik::DoExportInt() {
 }  // namespace
 
 std::unique_ptr<TCustomerExporter> CreateBuhRadvik() { return std::make_unique<TdmBuhRadvik>(); }
+std::unique_ptr<TCustomerExporter> CreateBuhRadvik(std::vector<TRadvikColumnLabel> labels) {
+    return std::make_unique<TdmBuhRadvik>(std::move(labels));
+}
 
 }  // namespace lgx

@@ -21,6 +21,8 @@
 // The branches are joined by UNION ALL: a record is one document, lot and VAT
 // rate of one type, so no two records can be equal and removing duplicates
 // would only sort the whole wide result once more.
+#include <algorithm>
+
 #include "customers/dbf_folder_exporter.h"
 #include "customers/members/members.h"
 #include "customers/union_query.h"
@@ -369,7 +371,24 @@ protected:
         }
         throw ELgxError("Тип документа не реализован : " + keyText);
     }
-    std::string ReturnedName() const override { return NormalDir(FParams.OutPath) + "*" + Suffix(); }
+    // The mask of this run's tables: the run's time makes it match them alone.
+    std::string ReturnedName(const std::vector<TWrittenFile>&) const override {
+        return NormalDir(FParams.OutPath) + "*" + Suffix();
+    }
+    // A table of any run: a type's name, the infix, 14 digits of a time.
+    bool IsSetFile(const std::string& name, const std::set<std::string>&) const override {
+        static constexpr std::string_view kInfix = "_BODIES_ALLINONE_";
+        for (std::string_view type : {"PRIHOD", "RETPRIH", "TRAPTEKA", "FNDPART", "SALES"}) {
+            const std::string head = std::string(type) + std::string(kInfix);
+            if (name.size() != head.size() + 14 + 4 || name.compare(0, head.size(), head) != 0 ||
+                name.compare(name.size() - 4, 4, ".dbf") != 0)
+                continue;
+            if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()), name.end() - 4,
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                return true;
+        }
+        return false;
+    }
 
 private:
     // The same for every file of one run: the run's start time.

@@ -1,6 +1,7 @@
 // TdmBuhVornelta (export code 14): one dBase III table (Windows-1251) per
 // document, built in the working folder <temp>/ZRV/Ledgrix/ (made and emptied
-// at the start) and copied to the output folder when all are written. The
+// at the start) and copied to the output folder as one set when all are
+// written: every file replaces its target, or none does. The
 // query gives every goods line of the documents 1, 2, 3, 11, 13, 16, 19, 20 and
 // of the sale receipts of the period, sorted by the document key SDOC_ID (a
 // retail document is a cash register's shift), with PREF (the document kind)
@@ -238,13 +239,14 @@ protected:
             NothingToExport();
             return;
         }
-        folder.CopyAllTo(FParams.OutPath);
+        // Every document's file replaces its target, or none does.
+        std::vector<std::string> notes = CopySetToOutput(folder.Dir(), written);
         std::string status = "  Выгружено " + std::to_string(files) + " документов.";
         if (!warnings.empty()) status += " ВНИМАНИЕ!!! " + warnings;
         folder.Clear();
-        for (TWrittenFile& file : written) file.Path = NormalDir(FParams.OutPath) + file.Path;
         FOutcome = ExportOutcome::Done(std::move(status), std::move(written),
                                        "Выгружено файлов : " + std::to_string(files));
+        FOutcome.Notes = std::move(notes);
     }
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "customers/exporter_registry.h"
 
@@ -24,6 +26,13 @@ std::unique_ptr<TCustomerExporter> CreateBuhTavor();
 std::unique_ptr<TCustomerExporter> CreateBuhVornel();
 std::unique_ptr<TCustomerExporter> CreateBuhVornelta();
 std::unique_ptr<TCustomerExporter> CreateBuhRadvik();
+// The header and number format (pattern language) of a column code 19 exports.
+struct TRadvikColumnLabel {
+    std::string column, header, format;
+};
+// Code 19 with other column labels than its layout's: how it reports a format
+// the sheet cannot use is checked with them.
+std::unique_ptr<TCustomerExporter> CreateBuhRadvik(std::vector<TRadvikColumnLabel> labels);
 std::unique_ptr<TCustomerExporter> CreateBuhGremix();
 std::unique_ptr<TCustomerExporter> CreateNemsar();
 

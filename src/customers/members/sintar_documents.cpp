@@ -14,7 +14,9 @@ std::string_view SintarDocTypeColumn() {
 
 std::string_view SintarDocumentsFrom() {
     // The cash register exclusion concerns receipts only; a receipt without
-    // a payment record has no register and stays.
+    // a payment record has no register and stays. Return receipts are those
+    // refunded in cash (payment kind 1): a refund to a card, or one without a
+    // payment record, is not a cash return.
     return R"SQL(from DOCS D
   join DEPARTMENT DEP on DEP.DEP_ID = D.DEP_ID
   join DOCITEM DI on DI.DOC_ID = D.DOC_ID
@@ -32,7 +34,8 @@ std::string_view SintarDocumentsFrom() {
 where D.DOCDATE between :B_DATE and :E_DATE and D.STATUS = 2
   and (D.DOCTYPE in (1, 11, 3, 13, 16)
     or D.DOCTYPE = 20 and coalesce(D.SUBTYPE, 0) <> 319
-    or D.DOCTYPE = 40 and D.SUBTYPE in (42, 47, 48)
+    or D.DOCTYPE = 40 and D.SUBTYPE in (47, 48)
+    or D.DOCTYPE = 40 and D.SUBTYPE = 42 and B.PAYMENT = 1
     or D.DOCTYPE = 40 and D.SUBTYPE = 40 and not exists (select 1 from DOCS A
       where A.REF_ID = D.DOC_ID and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2))
   and (D.DOCTYPE <> 40 or KS.KKM_ID is null or 1 = 1 &SKKM_EXCLUDE) &SDEPS &SMEDKINDS

@@ -4,7 +4,7 @@
 //   20                write-offs, except partial inventories (319);
 //   95, 96            advance deposits and returns (receipts 40/47, 40/48);
 //   97                sale receipts (40/40) that were not annulled;
-//   98                return receipts (40/42);
+//   98                cash returns: return receipts (40/42) of payment kind 1;
 //   99                correction returns (write-off subtype 310).
 // Amounts and quantities are magnitudes: DOCTYPE gives the direction.
 #pragma once

@@ -341,7 +341,7 @@ void TDbfTable::Close() {
     Release();
 }
 
-void TDbfTable::Commit() {
+void TDbfTable::Commit(TStagedFileSet* staging) {
     if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
     if (dryOpen_) {
         Close();
@@ -349,7 +349,7 @@ void TDbfTable::Commit() {
     }
     Finish();
     head_ = nullptr;  // unmapped by the commit
-    if (replacing_.IsOpen() && !replacing_.Commit()) {
+    if (replacing_.IsOpen() && !CommitOrStage(replacing_, staging)) {
         const std::string reason = OsErrorText(LastOsErrorCode());
         Release();
         throw EDbfError("Не удалось заменить файл " + path_ + " : " + reason);

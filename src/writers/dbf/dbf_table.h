@@ -63,6 +63,7 @@
 #include "infra/value.h"
 #include "platform/exclusive_file.h"
 #include "platform/replacing_file.h"
+#include "platform/staged_file_set.h"
 #include "writers/dbf/dbf_layout.h"
 #include "writers/dbf/dbf_types.h"
 
@@ -159,8 +160,10 @@ public:
     void Close();
     // Completes the table as Close does and, with SetReplaceOnCommit, forces it
     // to the disk and renames it over the file. On failure the temporary is
-    // removed and the file left as it was.
-    void Commit();
+    // removed and the file left as it was. With a set (SetReplaceOnCommit
+    // only), the complete temporary goes to the set instead, which puts it in
+    // place with the other files of the run.
+    void Commit(TStagedFileSet* staging = nullptr);
 
 private:
     void CheckDefining() const;

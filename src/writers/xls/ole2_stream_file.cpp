@@ -90,7 +90,7 @@ Ole2StreamFile::~Ole2StreamFile() { impl_->Discard(); }
 
 ByteSink& Ole2StreamFile::Stream() { return *impl_; }
 
-void Ole2StreamFile::Commit() {
+void Ole2StreamFile::Commit(TStagedFileSet* staging) {
     Impl& d = *impl_;
     const bool streamOk = gsf_output_close(d.stream);
     g_object_unref(d.stream);
@@ -112,7 +112,7 @@ void Ole2StreamFile::Commit() {
         d.file.Discard();
         throw ESheetError("Ошибка записи файла " + d.path + ": " + text);
     }
-    if (!d.file.Commit()) throw ESheetError("Ошибка записи файла " + d.path + ": " + OsErrorText(LastOsErrorCode()));
+    if (!CommitOrStage(d.file, staging)) throw ESheetError("Ошибка записи файла " + d.path + ": " + OsErrorText(LastOsErrorCode()));
 }
 
 }  // namespace lgx::xls

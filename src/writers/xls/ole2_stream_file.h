@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/staged_file_set.h"
 #include "writers/xls/biff_record_writer.h"
 
 namespace lgx::xls {
@@ -21,8 +22,9 @@ public:
 
     ByteSink& Stream();
 
-    // Finishes the container and puts the file in place; throws ESheetError.
-    void Commit();
+    // Finishes the container and puts the file in place, or with a set hands
+    // the complete file to it; throws ESheetError.
+    void Commit(TStagedFileSet* staging = nullptr);
 
 private:
     struct Impl;

@@ -6,11 +6,11 @@
 
 namespace lgx::xls {
 
-void WriteXlsFile(const Sheet& sheet, const std::string& path) {
+void WriteXlsFile(const Sheet& sheet, const std::string& path, TStagedFileSet* staging) {
     biff8::CheckXlsLimits(sheet);
     Ole2StreamFile file(path, "Workbook");
     biff8::WriteWorkbookStream(sheet, file.Stream());
-    file.Commit();
+    file.Commit(staging);
 }
 
 void CheckXlsFile(const Sheet& sheet) {

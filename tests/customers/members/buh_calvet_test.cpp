@@ -13,7 +13,12 @@ class BuhCalvetTest : public PerTypeRunTest {};
 
 TEST_F(BuhCalvetTest, WritesOneTablePerKindWithTheValuesOfItsDocuments) {
     const std::string status = Export(22, "904");
-    ASSERT_EQ(status, "Выполнено (" + out() + "*)") << LogText();
+    // The status names every table this run wrote, in the order of the kinds.
+    std::string written;
+    for (const char* name : {"INVOUCES.dbf", "REPRICES.dbf", "MOVES.dbf", "RETURNS.dbf", "OPTSALES.dbf", "INVENTS.dbf",
+                             "CORRECTS.dbf", "SALES.dbf", "SALESRETURN.dbf"})
+        written += (written.empty() ? "" : ", ") + out() + name;
+    ASSERT_EQ(status, "Выполнено (" + written + ")") << LogText();
     const std::vector<std::string> files = {"CORRECTS.dbf", "INVENTS.dbf",  "INVOUCES.dbf",
                                             "MOVES.dbf",    "OPTSALES.dbf", "REPRICES.dbf",
                                             "RETURNS.dbf",  "SALES.dbf",    "SALESRETURN.dbf"};
@@ -54,11 +59,15 @@ TEST_F(BuhCalvetTest, WritesOneTablePerKindWithTheValuesOfItsDocuments) {
                    {{"DOCTYPE", "23"}, {"OBJ2TYPE", "5"}, {"OBJ2CODE", "904"}, {"OPERCODE", "6"},
                     {"QNTEND", "5"}, {"SNDSOPT", "50"}, {"SOPTNNDS", "250"}, {"CROZNAFT", "90"},
                     {"CROZNBEF", "80"}}},
+                  // Every write-off line is outgoing, whatever its subtype and
+                  // its stored sign: subtype 310 brings goods back (stored +1).
                   {"CORRECTS.dbf", "DOCCODE", "900206",
                    {{"DOCTYPE", "26"}, {"OBJ2TYPE", "5"}, {"OBJ2CODE", "904"}, {"OPERCODE", "10"},
-                    {"QNTEND", "-1"}, {"SENDROZ", "-150"}, {"CROZN", "150"}}},
-                  // Subtype 310 brings goods back.
-                  {"CORRECTS.dbf", "DOCCODE", "900208", {{"QNTEND", "1"}, {"SENDROZ", "80"}}},
+                    {"QNTEND", "-1"}, {"SNDSOPT", "-10"}, {"SOPTNNDS", "-100"}, {"SENDROZ", "-150"},
+                    {"CROZN", "150"}}},
+                  {"CORRECTS.dbf", "DOCCODE", "900208",
+                   {{"DOCTYPE", "26"}, {"OPERCODE", "10"}, {"QNTEND", "-1"}, {"SNDSOPT", "-10"},
+                    {"SOPTNNDS", "-50"}, {"SENDROZ", "-80"}, {"CROZN", "80"}}},
                   {"OPTSALES.dbf", "CMPCODE", "90022",
                    {{"DOCTYPE", "4"}, {"OBJ2TYPE", "1"}, {"OBJ2CODE", "9021"}, {"OPERCODE", "3"},
                     {"QNTEND", "-2"}, {"SENDROZ", "-600"}, {"INN", "7704009021"},
@@ -96,7 +105,7 @@ TEST_F(BuhCalvetTest, DaysOfSaleReceiptsOnlyGiveTheSalesTableAloneAndNothingStal
     tmp_.Write("tmp/Ledgrix/INVOUCES.dbf", "old");
     tmp_.Write("tmp/Ledgrix/old/MOVES.dbf", "old");
     const std::string status = Export(22, "904", "", "20.03.2024", "20.03.2024");
-    ASSERT_EQ(status, "Выполнено (" + out() + "*)") << LogText();
+    ASSERT_EQ(status, "Выполнено (" + out() + "SALES.dbf)") << LogText();
     EXPECT_EQ(Files(out()), std::vector<std::string>{"SALES.dbf"});
     EXPECT_EQ(Files(WorkFolder()), std::vector<std::string>{"SALES.dbf"});
     EXPECT_FALSE(fs::exists(WorkFolder() + "old"));
@@ -134,7 +143,7 @@ TEST_F(BuhCalvetTest, OutcomeListsEveryTableWithItsRecords) {
     EXPECT_FALSE(o.Failed());
     EXPECT_EQ(o.Message, "  Выгружено 3 записей");
     EXPECT_EQ(o.Files, (std::vector<TWrittenFile>{{out() + "INVOUCES.dbf", 2}, {out() + "SALES.dbf", 1}}));
-    EXPECT_EQ(o.OutputName, out() + "*");
+    EXPECT_EQ(o.OutputName, out() + "INVOUCES.dbf, " + out() + "SALES.dbf");
     EXPECT_EQ(Files(out()), (std::vector<std::string>{"INVOUCES.dbf", "SALES.dbf"}));
 }
 

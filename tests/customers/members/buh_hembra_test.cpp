@@ -40,10 +40,12 @@ TEST_F(BuhHembraTest, EveryLineOfAReceiptCarriesItsPaymentTotals) {
         // No payment record: blank totals.
         Rec("3", "2", "90031", "1", "30", "5", "20", "None", "None", "None"),
         Rec("4", "1", "90030", "1", "85", "7.73", "10", "85", "0", "0"),
+        // Every return receipt, a refund to the card too.
+        Rec("4", "3", "90031", "1", "30", "5", "20", "0", "30", "0"),
         Rec("2", "В-906", "90031", "1", "24", "4", "20", "None", "None", "None"),
         // The annulled sale of 11.03 is left out.
     });
-    if (t.rows.size() != 8) return;
+    if (t.rows.size() != 9) return;
     ExpectRecord(t.rows[0], {{"DOCDATE", "2024-03-01"}, {"INVNUM", "СФ-906"}, {"INVDATE", "2024-02-28"},
                              {"DOCENUM", "Ф-906"}, {"CNTRINN", "5401000906"}, {"CNTRKPP", "540101001"},
                              {"CNTRNAME", "ООО \"Сибфарм\""}, {"DOGNUM", "ДП-906"}, {"DOGDATE", "2023-06-01"},

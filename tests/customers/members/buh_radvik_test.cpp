@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "customers/customer_run.h"
+#include "customers/member_call.h"
+#include "customers/members/members.h"
 
 namespace lgx::test {
 namespace {
@@ -306,6 +308,49 @@ TEST_F(BuhRadvikTest, HeaderPositionAndAnOutputFolderThatCannotTakeTheFile) {
     size_t entries = 0;
     for (auto& e : fs::directory_iterator(out())) entries += e.path().filename() != kFileName;
     EXPECT_EQ(entries, 0u);
+}
+
+// A number format the sheet cannot use stops the export before a workbook is
+// begun, naming the column by its header. The layout's own formats are all
+// usable (the run above); the member is given another one here.
+TEST_F(BuhRadvikTest, AFormatTheSheetRefusesIsNamedWithItsColumn) {
+    struct TmpDirEnv {
+        std::string old;
+        explicit TmpDirEnv(const std::string& dir) : old(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+            setenv("TMPDIR", dir.c_str(), 1);
+        }
+        ~TmpDirEnv() { old.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", old.c_str(), 1); }
+    } env(TempFolder());
+    fs::create_directories(out());
+    MemberCall call(db_);
+    call.freeVars = {{"Лист_ПерваяСтрокаДанных", "3"},
+                     {"Лист_ПерваяКолонкаДанных", "2"},
+                     {"Лист_НазваниеЛиста", "Движение"},
+                     {"Переброска_Поставщик", kPartner3},
+                     {"Документы_ОптовыйОтпуск", "Да"}};
+    std::unique_ptr<TCustomerExporter> member = CreateBuhRadvik({{"SSUM", "Сумма закупки без НДС", "0,0000 руб"}});
+    std::string fileName = "unset";
+    const std::string result = call.Run(*member, "909,910", out(), fileName);
+    EXPECT_EQ(result.rfind("Ошибка :Ошибка форматирования, колонка Сумма закупки без НДС, формат 0,0000 руб: ", 0), 0u)
+        << result;
+    EXPECT_EQ(fileName, "");
+    EXPECT_TRUE(Files(out()).empty());
+    for (const std::string& f : Files(TempFolder())) EXPECT_EQ(f.find(".xlsx"), std::string::npos) << f;
+}
+
+// The workbook cannot be saved where it is built (a folder of its name stands
+// in the temporary folder): the run stops with the reason, nothing is copied.
+TEST_F(BuhRadvikTest, AWorkbookThatCannotBeSavedStopsTheExport) {
+    fs::create_directories(TempFolder() + kFileName);
+    fs::create_directories(out());
+    const std::string status = Run19(Settings(kSheet, kAllDocs));
+    EXPECT_EQ(status.rfind("Данные не выгружены : Ошибка :Ошибка сохранения книги Excel " + TempFolder() + kFileName +
+                               ": ",
+                           0),
+              0u)
+        << status;
+    EXPECT_TRUE(Files(out()).empty());
+    EXPECT_TRUE(fs::is_directory(TempFolder() + kFileName));
 }
 
 }  // namespace

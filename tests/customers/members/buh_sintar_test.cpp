@@ -7,6 +7,7 @@
 #include "customers/dbf_copy_exporter.h"
 #include "customers/exporter_registry.h"
 #include "customers/doc_sums_expect.h"
+#include "customers/member_call.h"
 
 namespace lgx::test {
 namespace {
@@ -96,6 +97,27 @@ TEST_F(BuhSintarTest, AFailingDocumentSumQueryStopsTheExport) {
     EXPECT_NE(status.find("Ошибка :"), std::string::npos) << status;
     EXPECT_NE(status.find("overflow"), std::string::npos) << status;
     EXPECT_FALSE(std::filesystem::exists(TodaysFile(out(), "yyyymmdd", before, Now())));
+}
+
+// The progress callback is called once per query row, after its records,
+// with the query's row count, the row's number and the step "100"; the
+// member's 17 records of department 906 come from 13 rows.
+TEST_F(BuhSintarTest, ReportsProgressPerQueryRow) {
+    std::vector<std::string> calls;
+    MemberCall call(db_);
+    call.onProgress = [&](int total, int position, const std::string& step) {
+        calls.push_back(std::to_string(total) + " " + std::to_string(position) + " " + step);
+    };
+    std::unique_ptr<TCustomerExporter> member = FindCustomerExporter(13)->Create();
+    std::string fileName;
+    fs::create_directories(out());
+    EXPECT_EQ(call.Run(*member, "906", out(), fileName), "  Выгружено 13 записей");
+    std::vector<std::string> expected;
+    for (int row = 1; row <= 13; ++row) expected.push_back("13 " + std::to_string(row) + " 100");
+    EXPECT_EQ(calls, expected);
+    const DbfRead t = ReadDbf(fileName, "cp866");
+    ASSERT_TRUE(t.error.empty()) << t.error;
+    EXPECT_EQ(t.rows.size(), 17u);
 }
 
 }  // namespace

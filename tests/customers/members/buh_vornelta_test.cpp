@@ -67,6 +67,20 @@ TEST_F(BuhVorneltaTest, TransferWithoutItsOtherSideIsAWarning) {
         << LogText();
 }
 
+TEST_F(BuhVorneltaTest, WarningsOfSeveralTransfersAreJoined) {
+    // A second transfer of 07.03 whose receiving side is missing too.
+    Exec("INSERT INTO DOCS (DOC_ID, DOCTYPE, DOCNO, DOCDATE, DEP_ID, PARTNER_ID, STATUS, CLOSEDATE) "
+         "VALUES (900104, 13, 'ПР-10', '2024-03-07', 902, 903, 2, '2024-03-07 16:00:00')");
+    Exec("INSERT INTO DOCITEM (DOC_ID, NUM, IID, ZNAK, QTTY, FLOATQTTY, NDS, SSUM, SNDSSUM, SALLSUM, RSUM, DISCSUM, "
+         "ASUM, NDSSUM) VALUES (900104, 1, 990011, -1, -1, -1, 10, -52.00, -5.20, -57.2000, -82.00, 0, -82.00, -7.45)");
+    EXPECT_EQ(Export(14, "902"), "Выполнено (Выгружено файлов : 5)") << LogText();
+    const std::string warning = "Не найден документ \"Переброска\" для документа \"Поступление\" №";
+    EXPECT_NE(LogText().find("  Выгружено 5 документов. ВНИМАНИЕ!!! " + warning + "ПР-9(ИД 900102) ." + warning +
+                             "ПР-10(ИД 900104)\n"),
+              std::string::npos)
+        << LogText();
+}
+
 TEST_F(BuhVorneltaTest, NoDocumentsWriteNothing) {
     EXPECT_EQ(Export(14, "902", "", "01.02.2024", "29.02.2024"), "Выполнено ()") << LogText();
     EXPECT_NE(LogText().find("  Нет данных для выгрузки\n"), std::string::npos);

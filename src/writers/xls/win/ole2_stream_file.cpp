@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/stale_temporaries.h"
 #include "platform/win/temp_name.h"
@@ -89,12 +90,17 @@ Ole2StreamFile::~Ole2StreamFile() { impl_->Discard(); }
 
 ByteSink& Ole2StreamFile::Stream() { return *impl_; }
 
-void Ole2StreamFile::Commit() {
+void Ole2StreamFile::Commit(TStagedFileSet* staging) {
     Impl& d = *impl_;
     HRESULT hr = d.stream->Commit(STGC_DEFAULT);
     if (SUCCEEDED(hr)) hr = d.storage->Commit(STGC_DEFAULT);
     d.Release();  // closes the file
     if (FAILED(hr)) throw ESheetError("Ошибка записи файла " + d.path + ": " + HresultText(hr));
+    if (staging) {
+        // Complete and closed: the set renames it with the run's other files.
+        staging->Adopt(TReplacingFile::Finished(std::exchange(d.tempPath, std::string()), d.path));
+        return;
+    }
     if (!MoveFileExW(win::Widen(d.tempPath).c_str(), win::Widen(d.path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw ESheetError("Ошибка записи файла " + d.path + ": " + win::SystemErrorText(GetLastError()));
