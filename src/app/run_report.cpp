@@ -6,6 +6,7 @@
 #include "app/file_digest.h"
 #include "infra/format.h"
 #include "infra/settings_keys.h"
+#include "infra/text_utils.h"
 #include "infra/utils.h"
 #include "platform/file_time.h"
 #include "platform/fs_path.h"
@@ -126,9 +127,17 @@ std::string IsoLocalTime(int64_t unixMs) {
 }
 
 std::vector<std::string> ArgsWithoutPasswords(const std::vector<std::string>& args) {
-    const int pos = FindCmdLineSwitchN(sw::Pass, args);
-    if (pos <= 0) return args;
-    return std::vector<std::string>(args.begin(), args.begin() + pos);
+    // "-pass" alone (the log's rule), and also with its value attached
+    // ("-pass:secret"), which the log's rule would let through.
+    const std::string name(sw::Pass);
+    auto isPass = [&](const std::string& a) {
+        if (a.size() < 1 + name.size() || (a[0] != '-' && a[0] != '/')) return false;
+        if (!SameText(std::string_view(a).substr(1, name.size()), name)) return false;
+        return a.size() == 1 + name.size() || a[1 + name.size()] == ':' || a[1 + name.size()] == '=';
+    };
+    for (size_t i = 1; i < args.size(); ++i)
+        if (isPass(args[i])) return std::vector<std::string>(args.begin(), args.begin() + static_cast<long>(i));
+    return args;
 }
 
 std::string RunReportLine(const TRunReport& r, const std::string& version, const std::string& host, int pid) {

@@ -81,8 +81,8 @@ std::string RunReportLine(const TRunReport& report, const std::string& version, 
 // "2024-03-11T02:15:04.120+03:00".
 std::string IsoLocalTime(int64_t unixMs);
 
-// The process's arguments, program first, without the "pass" switch and what
-// follows it (the rule of the log's command line).
+// The process's arguments, program first, without the "pass" switch (alone or
+// as "-pass:<value>") and everything after it.
 std::vector<std::string> ArgsWithoutPasswords(const std::vector<std::string>& args);
 
 }  // namespace lgx
