@@ -64,10 +64,10 @@ std::vector<std::string> HelpLines() {
     };
 }
 
-void ShowHelp() {
+void ShowHelp(bool waitOnlyAtTerminal) {
     PrepareConsoleOutput();
     for (const auto& line : HelpLines()) ConsoleWriteLine(line);
-    ConsoleWaitForEnter();
+    if (!waitOnlyAtTerminal || StdInIsTerminal()) ConsoleWaitForEnter();
 }
 
 std::string VersionLine() {
@@ -249,7 +249,8 @@ int RunEntry() {
     if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) return 0;
     try {
         if (args.size() > 1 && IsHelpSwitch(args[1]))
-            ShowHelp();
+            // "/?" waits for a line of any input; "--help" and "-h" only for a person typing.
+            ShowHelp(args[1] != "/" + std::string(sw::Help));
         else
             ExportRun();
     } catch (...) {

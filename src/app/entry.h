@@ -17,9 +17,10 @@ extern bool NeedRestart;
 int RunEntry();
 
 // The help text's 32 lines and its display, which waits for Enter (returns at
-// once at the end of standard input).
+// once at the end of standard input); with waitOnlyAtTerminal it waits only
+// when standard input is a terminal.
 std::vector<std::string> HelpLines();
-void ShowHelp();
+void ShowHelp(bool waitOnlyAtTerminal = false);
 // "Ledgrix <version> (<build date>, <platform>)", and its display.
 std::string VersionLine();
 void ShowVersion();

@@ -114,6 +114,36 @@ protected:
         return text;
     }
     std::string Output() const { return test::ReadFileText(tmp_ / "out.txt"); }
+    // Runs the program with standard input an open pipe nobody writes to;
+    // true when it ended by itself within `seconds` (else it is killed).
+    bool EndsWithInputOpen(const std::string& arg, double seconds) {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        const std::string tmpEnv = "TMPDIR=" + (tmp_ / "tmp"), dataEnv = "LEDGRIX_COMMON_DATA=" + (tmp_ / "data");
+        char* envp[] = {const_cast<char*>(tmpEnv.c_str()), const_cast<char*>(dataEnv.c_str()), nullptr};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[0], 0);
+            ::close(fds[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execle(exe_.c_str(), exe_.c_str(), arg.c_str(), static_cast<char*>(nullptr), envp);
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        bool ended = false;
+        for (int i = 0; i < seconds * 50 && !ended; ++i) {
+            ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::close(fds[1]);
+        return ended;
+    }
     std::string ReportFile() const { return WorkDir() + "Log/runs.jsonl"; }
     // The report's lines, each parsed; a line that is no JSON object fails the test.
     std::vector<json> ReportLines(const std::string& file = {}) const {
@@ -200,6 +230,8 @@ TEST_F(WatchedRunTest, HelpAndVersionSwitches) {
         RunOnTerminal(sw, &code);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(Output(), help);
+        // Standard input that is no terminal is not waited on, even while it stays open.
+        EXPECT_TRUE(EndsWithInputOpen(sw, 30));
     }
     EXPECT_FALSE(fs::exists(WorkDir())) << "the help starts no log";
 
