@@ -10,12 +10,11 @@
 #include <regex>
 #include <sstream>
 
-#include "app_process.h"
 #include "delivery/ftp_test_server.h"
 #include "fault_run.h"
 #include "infra/ini_file.h"
 #include "lgx_version.h"
-#include "pattern_text.h"
+#include "pattern_run.h"
 #include "support/command_output.h"
 
 namespace lgx {
@@ -23,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::DocsTxt;
+using test::kNoReports;
 using test::PatternText;
 
 // Runs a program with standard error on a pseudo-terminal and standard input
@@ -50,18 +51,6 @@ const char* kReportFields[] = {"version", "host", "pid", "kind", "start", "end",
                                "pattern", "pattern_kind", "export_code", "period_start", "period_end",
                                "departments", "files", "delivery", "status", "outcome", "error", "log", "details"};
 
-const char* kNoReports = "НеПроверятьТО=\"Да\"";
-
-PatternText DocsTxt() {
-    PatternText p;
-    p.settings = kNoReports;
-    p.type = "TXT формат";
-    p.fileName = "docs.txt";
-    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
-    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
-    return p;
-}
-
 // The text pattern delivered by FTP to the port.
 PatternText DocsByFtp(int port) {
     PatternText p = DocsTxt();
@@ -77,24 +66,13 @@ int RefusedPort() {
     return probe.port();
 }
 
-class WatchedRunTest : public test::AppProcessTest {
+class WatchedRunTest : public test::PatternRunTest {
 protected:
+    // Retries without waiting, so that a refused delivery fails at once.
+    void WriteIni(const std::string& extra) { PatternRunTest::WriteIni("FTP_RETRY_DELAY=0\n" + extra); }
     void SetUp() override {
-        AppProcessTest::SetUp();
-        if (IsSkipped()) return;
-        out_ = tmp_ / "out/";
-        WriteIni("");
-    }
-    void WriteIni(const std::string& extra) {
-        tmp_.Write("app/Ledgrix.ini",
-                   "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
-                   "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\nFTP_RETRY_DELAY=0\n" + extra);
-    }
-    void Store(const PatternText& p) {
-        Exec("delete from PRINT_FORMS");
-        Exec("insert into PRINT_FORMS (REP_NAME, REP_XML, CREATOR, CHANGE_TIME, DELETED) "
-             "values (:N, :X, 0, current_timestamp, 0)",
-             {Value("Office\\Экспорт в БП\\Тест"), Value(p.Xml())});
+        PatternRunTest::SetUp();
+        if (!IsSkipped()) WriteIni("");
     }
     std::string Env() const {
         return "cd '" + tmp_.dir() + "' && LEDGRIX_COMMON_DATA='" + (tmp_ / "data") + "' TMPDIR='" + (tmp_ / "tmp") +
@@ -173,8 +151,6 @@ protected:
     static std::string Sha256(const std::string& path) {
         return test::CommandOutput("sha256sum '" + path + "' | cut -c1-64 | tr -d '\\n'");
     }
-
-    std::string out_;
 };
 
 TEST_F(WatchedRunTest, TerminalSeesTheOutcomeLineAndAPipeSeesNothing) {
