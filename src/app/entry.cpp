@@ -156,10 +156,7 @@ std::vector<std::string> ArgsAfterProgram() {
     return std::vector<std::string>(all.size() > 1 ? all.begin() + 1 : all.end(), all.end());
 }
 
-// The end of a run for those who watch it: the run report's line, the
-// metrics file, the exit code. None of them changes the run's outcome; one
-// that cannot be written adds a line to the log.
-void FinishWatchedRun(const std::string& escaped) {
+void WriteWatchedRun(const std::string& escaped) {
     TRunReport& report = CurrentRunReport();
     report.EndMs = UnixTimeMs();
     if (!escaped.empty() && !report.OutcomeSet) {
@@ -170,6 +167,7 @@ void FinishWatchedRun(const std::string& escaped) {
     if (report.Kind == run_kind::kUpdate) report.SetOutcome(ExportOutcome::Done(""), "");
     report.LogFile = TLogger::WriteFailure().empty() ? TLogger::GetLogFile() : std::string();
     const TWatchSettings watch = ReadWatchSettings(ProgramIniName(), ArgsAfterProgram(), TLogger::GetLogDir());
+    if (watch.ExitCodes) RunExitCode = ExitCodeOf(report.Class);
     if (!watch.ReportFile.empty()) {
         const std::string line = RunReportLine(report, LGX_VERSION_STRING, HostName(), ProcessId());
         if (std::string why = AppendRunReport(watch.ReportFile, line); !why.empty())
@@ -179,7 +177,19 @@ void FinishWatchedRun(const std::string& escaped) {
         if (std::string why = ReplaceMetricsFile(watch.MetricsFile, RunMetricsText(report)); !why.empty())
             TLogger::LogStrTime("Ошибка записи файла метрик " + watch.MetricsFile + " : " + why);
     }
-    if (watch.ExitCodes) RunExitCode = ExitCodeOf(report.Class);
+}
+
+// The end of a run for those who watch it: the run report's line, the
+// metrics file, the exit code. None of them changes the run's outcome; one
+// that cannot be written adds a line to the log.
+void FinishWatchedRun(const std::string& escaped) {
+    try {
+        WriteWatchedRun(escaped);
+    } catch (const std::exception& e) {
+        TLogger::LogStrTime("Ошибка записи отчёта о выгрузке : " + std::string(e.what()));
+    } catch (...) {
+        TLogger::LogStrTime("Ошибка записи отчёта о выгрузке : Неизвестное исключение");
+    }
 }
 
 // A person at a terminal sees how the run ended and where its log is; logs
