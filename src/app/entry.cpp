@@ -74,6 +74,11 @@ std::string VersionLine() {
     return "Ledgrix " + std::string(LGX_VERSION_STRING) + " (" + LGX_BUILD_DATE + ", " + PlatformName() + ")";
 }
 
+bool VersionRequested() {
+    const auto& args = ProcessArgs();
+    return args.size() > 1 && args[1] == "-" + std::string(sw::Version);
+}
+
 void ShowVersion() {
     PrepareConsoleOutput();
     ConsoleWriteLine(VersionLine());
@@ -248,7 +253,7 @@ int RunEntry() {
     CurrentRunReport().StartMs = UnixTimeMs();
     const auto& args = ProcessArgs();
     // The version touches nothing: no lock, no INI file, no log, no database.
-    if (args.size() > 1 && args[1] == "-" + std::string(sw::Version)) {
+    if (VersionRequested()) {
         try {
             ShowVersion();
         } catch (...) {

@@ -24,6 +24,8 @@ void ShowHelp(bool waitOnlyAtTerminal = false);
 // "Ledgrix <version> (<build date>, <platform>)", and its display.
 std::string VersionLine();
 void ShowVersion();
+// Whether the first argument is "--version" (main then reads no settings).
+bool VersionRequested();
 
 // Creates the connection module, then the export module; lets the self-update
 // replace the executable (true) or runs the export once (false); closes the

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         volatile const char* stamp = lgx::ProgramVersionStamp();
         (void)stamp;
         lgx::RussianRegionSettings(lgx::FormatSettings());
-        lgx::ReadHostLogSettings();
+        // "--version" reads no settings file at all.
+        if (!lgx::VersionRequested()) lgx::ReadHostLogSettings();
         return lgx::RunEntry();
     } catch (...) {
         return 0;
