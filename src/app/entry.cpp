@@ -204,7 +204,8 @@ void TellTerminal(const std::string& outcome) {
         ReportWhenNothingRecorded(outcome);
         return;
     }
-    ConsoleErrorLine(TerminalOutcomeLine(CurrentRunReport(), TLogger::GetLogFile(), TLogger::WriteFailure()));
+    ConsoleErrorLine(TerminalOutcomeLine(CurrentRunReport(), TLogger::GetLogFile(), TLogger::WriteFailure(),
+                                         StatusWriteProblem()));
 }
 
 void LogEscaped(const std::exception& e) {

@@ -64,6 +64,9 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
                 throw ELgxError(problem);
             }
             LoadPattern(*file);
+            // The report names the pattern as an export would: its short name.
+            const std::string stored = ImportedPatternName(*file);
+            CurrentRunReport().Pattern = stored.substr(stored.find_last_of('\\') + 1);
             return Result;
         }
         if (FindSwitchValue(Args, std::string(sw::Resend))) {

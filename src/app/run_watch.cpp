@@ -59,7 +59,8 @@ std::string AppendRunReport(const std::string& file, const std::string& line) {
     return {};
 }
 
-std::string TerminalOutcomeLine(const TRunReport& report, const std::string& logFile, const std::string& logFailure) {
+std::string TerminalOutcomeLine(const TRunReport& report, const std::string& logFile, const std::string& logFailure,
+                                const std::string& statusProblem) {
     std::string what = report.Status;
     if (what.empty()) {
         const bool failed = report.Class == TOutcomeClass::Error || report.Class == TOutcomeClass::DeliveryFailed;
@@ -72,6 +73,7 @@ std::string TerminalOutcomeLine(const TRunReport& report, const std::string& log
         line += "; журнал не записан: " + logFailure;
     else if (!logFile.empty())
         line += "; журнал: " + logFile;
+    if (!statusProblem.empty()) line += "; статус не записан: " + statusProblem;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     return line;

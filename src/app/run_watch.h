@@ -37,7 +37,8 @@ std::string AppendRunReport(const std::string& file, const std::string& line);
 
 // The line a terminal sees at the end of a run: "Ledgrix: " + the status (or,
 // for a run that records none, what happened), then where the log is, or why
-// it could not be written.
-std::string TerminalOutcomeLine(const TRunReport& report, const std::string& logFile, const std::string& logFailure);
+// it could not be written, and why the status entry could not be written.
+std::string TerminalOutcomeLine(const TRunReport& report, const std::string& logFile, const std::string& logFailure,
+                                const std::string& statusProblem);
 
 }  // namespace lgx

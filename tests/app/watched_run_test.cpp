@@ -261,6 +261,18 @@ TEST_F(WatchedRunTest, ReportLineOfATextExport) {
     for (const char* secret : {"secret-arg", "masterkey"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
+TEST_F(WatchedRunTest, ImportIsReportedAndToldAtTheTerminal) {
+    const std::string file = tmp_.Write("Импорт.xml", DocsTxt().Xml());
+    const std::string shown = RunOnTerminal("-L '" + file + "'");
+    EXPECT_NE(shown.find("Ledgrix: Схема загружена; журнал: " + WorkDir() + "Log/"), std::string::npos) << shown;
+    const json r = LastReport();
+    EXPECT_EQ(r["kind"], "import");
+    EXPECT_EQ(r["pattern"], "Импорт");
+    EXPECT_EQ(r["details"]["file"], file);
+    EXPECT_EQ(r["outcome"], "ok");
+    EXPECT_EQ(r["status"], "");
+}
+
 TEST_F(WatchedRunTest, ReportLinesOfFailedAndDocumentWiseRuns) {
     PatternText dbf = DocsTxt();
     dbf.type = "DBF формат";
