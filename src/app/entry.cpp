@@ -262,7 +262,12 @@ int RunEntry() {
         return 0;
     }
     InstanceLock AMutex;
-    if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) return 0;
+    if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) {
+        // Silent for schedulers; a person at a terminal learns why nothing happened.
+        if (StdErrIsTerminal())
+            ConsoleErrorLine("Ledgrix: уже выполняется другой запуск (Ledgrix" + ExeSuffix + "), ничего не сделано");
+        return 0;
+    }
     try {
         if (args.size() > 1 && IsHelpSwitch(args[1]))
             // "/?" waits for a line of any input; "--help" and "-h" only for a person typing.

@@ -13,6 +13,7 @@
 #include "delivery/ftp_test_server.h"
 #include "fault_run.h"
 #include "infra/ini_file.h"
+#include "platform/instance_lock.h"
 #include "lgx_version.h"
 #include "pattern_run.h"
 #include "support/command_output.h"
@@ -191,6 +192,25 @@ TEST_F(WatchedRunTest, TerminalSeesTheOutcomeLineAndAPipeSeesNothing) {
         EXPECT_EQ(Output(), "") << "a pipe still sees nothing";
         tmp_.Write(c.remove, kept);
     }
+}
+
+TEST_F(WatchedRunTest, SecondStartIsToldOnlyAtATerminal) {
+    // The lock of the installation, held by this test as another run would.
+    const std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", (tmp_ / "tmp").c_str(), 1);
+    InstanceLock first;
+    ASSERT_TRUE(first.Acquire("Ledgrix"));
+    int code = -1;
+    EXPECT_EQ(RunOnTerminal("/EXITCODES", &code), "Ledgrix: уже выполняется другой запуск (Ledgrix), ничего не сделано\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(Output(), "");
+    EXPECT_FALSE(fs::exists(WorkDir())) << "no log, no report";
+    first.Release();
+    if (savedTmp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST_F(WatchedRunTest, HelpAndVersionSwitches) {
