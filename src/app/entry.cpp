@@ -222,6 +222,7 @@ void ExportRun() {
         TLogger::Init(3, false);
         TLogger::LogAppStart(true);
         CurrentRunReport().CommandLine = ArgsWithoutPasswords(ProcessArgs());
+        CurrentRunReport().Installation = ExeSuffix;
         if (RunExportModules()) {
             // The old process ends without a finish block; the new one starts its own.
             NeedRestart = true;

@@ -38,7 +38,10 @@ void Gauge(std::string& out, const char* name, const char* help, const std::stri
 }  // namespace
 
 std::string RunMetricsText(const TRunReport& r) {
-    const std::string pattern = "pattern=\"" + LabelValue(r.Pattern) + "\"";
+    // Two installations of one computer write files of their own; the label
+    // keeps their samples apart in the collector.
+    const std::string pattern =
+        "installation=\"" + LabelValue(r.Installation) + "\",pattern=\"" + LabelValue(r.Pattern) + "\"";
     std::string out;
     Gauge(out, "ledgrix_last_run_start_timestamp_seconds", "When the last run started, Unix time.", pattern,
           Seconds(r.StartMs));

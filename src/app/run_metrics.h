@@ -1,7 +1,7 @@
 // The metrics file of a run, in the text format the Prometheus node
 // exporter's textfile collector reads: the last run's times, duration,
 // outcome, records and bytes written and files undelivered, each labelled
-// with the pattern. Every run replaces the whole file in one rename, so the
+// with the installation's suffix and the pattern. Every run replaces the whole file in one rename, so the
 // collector never reads half of it.
 #pragma once
 

@@ -150,6 +150,7 @@ std::string RunReportLine(const TRunReport& r, const std::string& version, const
         {"version", version},
         {"host", host},
         {"pid", pid},
+        {"installation", r.Installation},
         {"kind", r.Kind},
         {"start", IsoLocalTime(r.StartMs)},
         {"end", IsoLocalTime(r.EndMs)},

@@ -38,6 +38,7 @@ struct TRunReport {
     std::string Kind{run_kind::kExport};
     int64_t StartMs = 0;
     int64_t EndMs = 0;
+    std::string Installation;  // the installation's suffix (ExeSuffix), empty for the plain one
     std::vector<std::string> CommandLine;  // program first, passwords removed
     std::string Pattern;
     std::string PatternKind;  // "TXT", "DBF", "XLS", "XML1C8", "DOCUMENTS" or the pattern's own text

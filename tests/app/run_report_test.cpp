@@ -79,6 +79,7 @@ TEST(RunReport, TextThatIsNotUtf8StillGivesOneJsonLine) {
 TEST(RunReport, MetricsLabelsSurviveQuotesAndBackslashes) {
     TRunReport r;
     r.Pattern = "Банк \"Север\" \\ 2";
+    r.Installation = "B";
     r.StartMs = 1705320000250;
     r.EndMs = 1705320001750;
     r.Class = TOutcomeClass::DeliveryFailed;
@@ -90,9 +91,10 @@ TEST(RunReport, MetricsLabelsSurviveQuotesAndBackslashes) {
         "/usr/bin/python3 -c 'import sys\n"
         "from prometheus_client.parser import text_string_to_metric_families\n"
         "for f in text_string_to_metric_families(open(sys.argv[1], encoding=\"utf-8\").read()):\n"
-        "    for s in f.samples: print(s.name, s.labels.get(\"outcome\", \"-\"), s.labels[\"pattern\"], s.value)' '" +
+        "    for s in f.samples: print(s.name, s.labels.get(\"outcome\", \"-\"), s.labels[\"installation\"],\n"
+        "                              s.labels[\"pattern\"], s.value)' '" +
         file + "' 2>&1");
-    const std::string p = r.Pattern;
+    const std::string p = "B " + r.Pattern;
     for (const std::string& line :
          {"ledgrix_last_run_start_timestamp_seconds - " + p + " 1705320000.25",
           "ledgrix_last_run_duration_seconds - " + p + " 1.5", "ledgrix_last_run_outcome delivery_failed " + p + " 1.0",

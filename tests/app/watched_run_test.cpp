@@ -48,7 +48,7 @@ sys.exit(rc)
 )";
 
 // Every field of a report line, as docs/operations.md lists them.
-const char* kReportFields[] = {"version", "host", "pid", "kind", "start", "end", "duration_s", "command_line",
+const char* kReportFields[] = {"version", "host", "pid", "installation", "kind", "start", "end", "duration_s", "command_line",
                                "pattern", "pattern_kind", "export_code", "period_start", "period_end",
                                "departments", "files", "delivery", "status", "outcome", "error", "log", "details"};
 
@@ -252,6 +252,7 @@ TEST_F(WatchedRunTest, ReportLineOfATextExport) {
     ::gethostname(host, sizeof host - 1);
     EXPECT_EQ(r["host"], host);
     EXPECT_GT(r["pid"].get<int>(), 0);
+    EXPECT_EQ(r["installation"], "");
     EXPECT_EQ(r["kind"], "export");
     const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
     EXPECT_TRUE(std::regex_match(r["start"].get<std::string>(), iso)) << r["start"];
@@ -469,11 +470,11 @@ for family in text_string_to_metric_families(open(sys.argv[1], encoding="utf-8")
     const std::string parsed = test::CommandOutput(parser + "'" + metrics + "' 2>&1", &code);
     ASSERT_EQ(code, 0) << parsed;
     auto has = [&](const std::string& line) { return parsed.find(line + "\n") != std::string::npos; };
-    const std::string label = "pattern=Тест";
-    EXPECT_TRUE(has("gauge ledgrix_last_run_outcome outcome=ok," + label + " 1.0")) << parsed;
+    const std::string label = "installation=,pattern=Тест";
+    auto outcome = [](const std::string& cls) { return "installation=,outcome=" + cls + ",pattern=Тест"; };
+    EXPECT_TRUE(has("gauge ledgrix_last_run_outcome " + outcome("ok") + " 1.0")) << parsed;
     for (const char* other : {"no_data", "error", "delivery_failed"})
-        EXPECT_TRUE(has("gauge ledgrix_last_run_outcome outcome=" + std::string(other) + "," + label + " 0.0"))
-            << parsed;
+        EXPECT_TRUE(has("gauge ledgrix_last_run_outcome " + outcome(other) + " 0.0")) << parsed;
     const auto records = r["files"][0]["records"].get<int64_t>();
     EXPECT_TRUE(has("gauge ledgrix_last_run_records_written " + label + " " + std::to_string(records) + ".0"))
         << parsed;
@@ -497,9 +498,9 @@ for family in text_string_to_metric_families(open(sys.argv[1], encoding="utf-8")
     EXPECT_EQ(Run(""), 0);
     const std::string again = test::CommandOutput(parser + "'" + metrics + "' 2>&1", &code);
     ASSERT_EQ(code, 0) << again;
-    EXPECT_NE(again.find("gauge ledgrix_last_run_outcome outcome=error," + label + " 1.0\n"), std::string::npos)
+    EXPECT_NE(again.find("gauge ledgrix_last_run_outcome " + outcome("error") + " 1.0\n"), std::string::npos)
         << again;
-    EXPECT_EQ(again.find("outcome=ok," + label + " 1.0"), std::string::npos) << again;
+    EXPECT_NE(again.find("gauge ledgrix_last_run_outcome " + outcome("ok") + " 0.0\n"), std::string::npos) << again;
 }
 
 TEST_F(WatchedRunTest, ResendSendsTheFilesAFailedDeliveryLeft) {
