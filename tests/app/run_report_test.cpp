@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/run_metrics.h"
 #include "app/run_report.h"
@@ -74,6 +75,32 @@ TEST(RunReport, TextThatIsNotUtf8StillGivesOneJsonLine) {
     EXPECT_EQ(j["details"]["problems"], 3);
     EXPECT_EQ(j["outcome"], "ok");
     EXPECT_TRUE(j["error"].is_null());
+}
+
+// The fields of docs/operations.md (the example line and the first column of
+// the table after it) are the fields the program writes, no more, no fewer.
+TEST(RunReport, DocumentedFieldsAreTheWrittenOnes) {
+    const std::string doc = test::ReadFileText(std::string(LGX_SOURCE_DIR) + "/docs/operations.md");
+    const size_t block = doc.find("```json\n");
+    ASSERT_NE(block, std::string::npos);
+    const size_t from = block + 8;
+    const auto example = nlohmann::ordered_json::parse(doc.substr(from, doc.find('\n', from) - from));
+    const auto written = nlohmann::ordered_json::parse(RunReportLine(TRunReport{}, "1.0.0.1", "host", 1));
+    std::vector<std::string> exampleKeys, writtenKeys, tableKeys;
+    for (const auto& [k, v] : example.items()) exampleKeys.push_back(k);
+    for (const auto& [k, v] : written.items()) writtenKeys.push_back(k);
+    EXPECT_EQ(exampleKeys, writtenKeys) << "the example line shows every field, in the written order";
+    // "| `start`, `end` | text | ..." names two fields in one row.
+    std::istringstream rows(doc.substr(doc.find("| Field | Type |", from)));
+    std::string row;
+    std::getline(rows, row);
+    std::getline(rows, row);
+    while (std::getline(rows, row) && row.rfind("| `", 0) == 0) {
+        const std::string names = row.substr(2, row.find(" |", 2) - 2);
+        for (size_t p = names.find('`'); p != std::string::npos; p = names.find('`', names.find('`', p + 1) + 1))
+            tableKeys.push_back(names.substr(p + 1, names.find('`', p + 1) - p - 1));
+    }
+    EXPECT_EQ(tableKeys, writtenKeys) << "the table lists every field, in the written order";
 }
 
 TEST(RunReport, MetricsLabelsSurviveQuotesAndBackslashes) {
