@@ -45,7 +45,8 @@ void TdmExportPattern::ResendUnsent(const std::vector<std::string>& Args) {
     CurrentRunReport().Details["left"] = left;
     const std::string counts = "отправлено " + std::to_string(sent) + ", осталось " + std::to_string(left);
     if (!failure.empty() || left > 0) {
-        const std::string message = "Ошибка повторной отправки файлов : " + counts;
+        // A failure that no file names (the folder could not be read) keeps its own reason.
+        const std::string message = "Ошибка повторной отправки файлов : " + (left > 0 ? counts : failure);
         FOutcome = ExportOutcome::Failure(outcome_step::kDelivery, message, TOutcomeClass::DeliveryFailed);
         throw ELgxError(message);
     }
