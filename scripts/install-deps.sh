@@ -30,6 +30,7 @@ install_linux() {
     libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev libgsf-1-dev libfreexl-dev \
     libsodium-dev libshp-dev nlohmann-json3-dev tzdata \
     python3-dbfread python3-dbf python3-xlrd python3-openpyxl python3-pyftpdlib python3-prometheus-client \
+    libxml2-utils \
     libreoffice-calc-nogui libreoffice-base-drivers \
     clang libclang-rt-14-dev
 }

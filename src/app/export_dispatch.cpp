@@ -11,6 +11,23 @@
 
 namespace lgx {
 
+namespace {
+// Names the texts the run's encoder changed in one warning line, once the
+// writers or the exporter are done, also when they failed: a file written
+// before the failure may hold them.
+struct TEncodingChangesWarning {
+    const TTextEncoder& encoder;
+    const TUpdateLogEvent& log;
+    ~TEncodingChangesWarning() {
+        try {
+            const std::string warning = EncodingChangesWarning(encoder.Changes());
+            if (!warning.empty()) WriteLog(warning, log);
+        } catch (...) {
+        }
+    }
+};
+}  // namespace
+
 void TdmExportPattern::DoExport() {
     FOutFrmt = GetOutputFrmt(FPattern->Root().ReadAttrStrDef(pv::kRootPatternType));
     Selection.CreateSQL();
@@ -36,6 +53,7 @@ void TdmExportPattern::DoExport() {
 
     ExportOutcome outcome;
     int64_t Total = 0;
+    TEncodingChangesWarning changes{FEncoder, FUpdateLog};
     PrepareData();
     Selection.ClearDepsParam();
     const TDeps& deps = FDeps();
@@ -103,6 +121,7 @@ void TdmExportPattern::DoExportDoc() {
                                                  " (КодВыгрузки " + std::to_string(Code) + ")");
         } else {
             std::unique_ptr<TCustomerExporter> exporter = info->Create();
+            TEncodingChangesWarning changes{FEncoder, FUpdateLog};
             try {
                 TCustomerExportCall call{FParams};
                 call.Encoder = FEncoder;

@@ -56,7 +56,8 @@ public:
     ExportOutcome FOutcome;
     // The run's text encoder: every writer and customer exporter takes it
     // over with its file's code page, so its policy for characters a file
-    // cannot hold is the run's one.
+    // cannot hold is the run's one, and its record of changed texts (named
+    // in one warning line after the writing) is the run's.
     TTextEncoder FEncoder;
 
     TPatternManager PatternManager;

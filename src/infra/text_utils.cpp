@@ -70,4 +70,25 @@ int CompareText(std::string_view a, std::string_view b) {
     return AnsiUpperCase(a).compare(AnsiUpperCase(b));
 }
 
+std::string ShownText(std::string_view utf8, bool (*coded)(char32_t)) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    ForEachUtf8(utf8, [&](const Utf8Char& c, size_t i) {
+        if (c.bad) {
+            for (size_t k = i; k < i + c.length; ++k) {
+                const auto b = static_cast<unsigned char>(utf8[k]);
+                out.append("[0x").append(1, kHex[b >> 4]).append(1, kHex[b & 15]).append("]");
+            }
+        } else if (coded(c.code)) {
+            std::string digits;
+            for (char32_t v = c.code; v != 0 || digits.size() < 4; v >>= 4) digits.insert(digits.begin(), kHex[v & 15]);
+            out.append("[U+").append(digits).append("]");
+        } else {
+            out.append(utf8.substr(i, c.length));
+        }
+    });
+    return out;
+}
+
 }  // namespace lgx

@@ -22,4 +22,12 @@ bool SameText(std::string_view a, std::string_view b);
 // Ordering ignoring letter case (negative, zero, positive).
 int CompareText(std::string_view a, std::string_view b);
 
+// A C0 control character or DEL.
+inline bool IsControlChar(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// A text as one log line can show it: every character that coded picks
+// written as its code in brackets ("[U+0001]"), every byte of a bad sequence
+// as its value ("[0xD0]"); the rest as it is.
+std::string ShownText(std::string_view utf8, bool (*coded)(char32_t) = IsControlChar);
+
 }  // namespace lgx

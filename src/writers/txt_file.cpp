@@ -1,6 +1,7 @@
 // Writing the TXT writer's lines: UTF-8 with a byte-order mark or
-// Windows-1251 (through the run's encoder), CR LF after every line, through a temporary file that replaces
-// the target only when everything was written.
+// Windows-1251 (through the run's encoder, which names a changed text by its
+// line), CR LF after every line, through a temporary file that replaces the
+// target only when everything was written.
 #include "infra/errors.h"
 #include "platform/files.h"
 #include "platform/replacing_file.h"
@@ -26,9 +27,10 @@ void TBuhTxtWriter::SaveFile(std::string_view encoding) {
     buf.reserve(kFlushBytes + 4096);
     if (utf8) buf.append("\xEF\xBB\xBF");
     bool ok = true;
+    int64_t number = 0;
     lines_.ForEach([&](std::string_view line) {
         if (!ok) return;
-        text.Append(buf, line);
+        text.Append(buf, line, {{}, ++number});
         buf.append("\r\n");
         if (buf.size() >= kFlushBytes) {
             ok = file.Write(buf.data(), buf.size());

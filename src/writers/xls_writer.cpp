@@ -27,6 +27,7 @@ void TBuhXlsWriter::Write() {
         }
     } release{*this};
     columns_.clear();
+    rows_ = 0;
     cells_ = Encoder().WithPage(CodePage::Utf8);
 
     ResolveFileName();
@@ -43,6 +44,7 @@ void TBuhXlsWriter::Write() {
         col.Value[0] = c.ReadAttrStrDef("COLVALUE", "");
         for (size_t r = 0; r < kVatRates.size(); ++r) col.Value[1 + r] = FixValueNds(col.Value[0], kVatRates[r]);
         col.Type = xls::ColumnTypeFromName(c.ReadAttrStrDef("COLTYPE", ""));
+        col.Name = c.ReadAttrStrDef("COLNAME", "");
         columns_.push_back(std::move(col));
         tableColumns.push_back(
             xls::TableColumn::FromPattern(c.ReadAttrStrDef("COLNAME", ""), c.ReadAttrStrDef("COLFORMAT", "")));
@@ -69,10 +71,11 @@ void TBuhXlsWriter::WriteRecord(const TExportRecord&, std::optional<int> rate) {
             if (kVatRates[r] == *rate) slot = 1 + r;
     }
     row_.clear();
+    ++rows_;
     for (const TColumn& col : columns_) {
         std::string value = Types().ParseExpression(col.Value[slot]);
         // A workbook holds every character; the encoder meets a bad sequence.
-        if (col.Type == xls::ColumnType::Text) value = cells_.Encode(value);
+        if (col.Type == xls::ColumnType::Text) value = cells_.Encode(value, {col.Name, rows_});
         row_.push_back(xls::FormatStr(value, col.Type));
     }
     table_->AddRow(row_);

@@ -42,11 +42,13 @@ private:
         // rate-dependent variables renamed
         std::string Value[1 + kVatRates.size()];
         xls::ColumnType Type = xls::ColumnType::None;
+        std::string Name;  // COLNAME, naming a changed text
     };
 
     std::vector<TColumn> columns_;
     TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
     std::vector<xls::CellValue> row_;
+    int64_t rows_ = 0;  // data rows written
     xls::SheetTable* table_ = nullptr;
 };
 

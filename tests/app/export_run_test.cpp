@@ -304,19 +304,47 @@ TEST_F(ExportRunTest, DbfRunThatFailsInARecordKeepsThePreviousFile) {
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"docs.dbf"}) << "no temporary file is left";
 }
 
-TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
+// A text pattern writing dep_<department>.txt per department from the
+// receipts of departments 900 and 1.
+PatternText PerDepartmentTxt(const std::string& deps, const std::string& params) {
     PatternText p;
     p.settings = std::string(kNoReports) + " ОтдФайлНаОтдел=\"Да\"";
     p.type = "TXT формат";
     p.fileName = "dep_[ОтделИД].txt";
-    p.deps = "900,901,1";
+    p.deps = deps;
     p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900,1\"><Операция/></Приход>";
-    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
-    std::string log = RunWith(p);
+    p.params = params;
+    return p;
+}
+
+TEST_F(ExportRunTest, OneFilePerDepartmentFailsAfterAllFilesWhenOneHasNoData) {
+    std::string log =
+        RunWith(PerDepartmentTxt("900,901,1", "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>"));
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"dep_1.txt", "dep_900.txt"})) << log;
     EXPECT_EQ(Status(), "Данные не выгружены : Ошибка. Нет данных для выгрузки. Файл сформирован успешно " + out_ +
                             "dep_1.txt")
         << log;
+}
+
+// Text Windows-1251 cannot hold, in a run writing one file per department:
+// the files hold the nearest equivalents, the run succeeds, and its log has
+// one warning line for both files with the number of changed lines.
+TEST_F(ExportRunTest, TextsTheCodePageCannotHoldAreNamedInOneWarningPerRun) {
+    // The stored pattern is Windows-1251 text: the characters as references.
+    const std::string log = RunWith(PerDepartmentTxt("900,1", "<Документы>[ДокНом] &#8804; &#10003; №</Документы>"));
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"dep_1.txt", "dep_900.txt"})) << log;
+    EXPECT_EQ(Status().rfind("Выполнено (", 0), 0u) << Status() << "\n" << log;
+    size_t lines = 0;
+    for (const char* name : {"dep_1.txt", "dep_900.txt"}) {
+        const std::string text = test::ReadFileText(out_ + name);
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+        EXPECT_NE(text.find(" <= ? \xB9\r\n"), std::string::npos) << text;  // "№" is Windows-1251's own
+    }
+    const std::string warning = "Внимание! Заменены символы, которых нет в кодировке файла (на ближайшие подобные или "
+                                "\"?\"): значений " + std::to_string(lines) + ", первые: Windows-1251 запись 1 \"";
+    const size_t at = log.find(warning);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("Внимание! Заменены символы", at + 1), std::string::npos) << log;
 }
 
 TEST_F(ExportRunTest, FtpTargetUploadsFromTmpAndMovesToTrash) {

@@ -107,6 +107,42 @@ TEST_F(DbfWriterTest, SmallExportReadsBackInCodePage866) {
     EXPECT_NE(bytes.find("\x80\xAD\xA0\xAB\xEC\xA3\xA8\xAD"), std::string::npos);  // "Анальгин" in 866
 }
 
+// Characters the table's code page lacks become their nearest equivalent,
+// "?" where there is none, and a character the code page has is kept ("№" in
+// both, "«" and "™" in Windows-1251); the run's encoder records every changed
+// value with its field and record.
+TEST_F(DbfWriterTest, CharactersTheCodePageLacksBecomeTheirNearestEquivalent) {
+    AddRow(0, 1, "D1", "P1", "1", "«Аспирин™» – №5 €…");
+    AddRow(0, 2, "D2", "P2", "1", "Nestlé ≤ 2×3 ✓");
+    AddRow(0, 3, "D3", "P3", "1", "Йод");
+    const std::string fields = Field("R", "NAME", "ftString", "30", "[Товар]");
+    struct Case {
+        const char* fileType;
+        const char* encoding;
+        std::vector<std::string> records;
+        int64_t changed;
+    };
+    const Case cases[] = {
+        {"<ТипФайла/>", "cp866", {"\"АспиринTM\" - №5 EUR...", "Nestle <= 2x3 ?", "Йод"}, 2},
+        {"<ТипФайла LANGUAGE=\"201\"/>", "cp1251", {"«Аспирин™» – №5 €…", "Nestle <= 2x3 ?", "Йод"}, 1},
+    };
+    for (const Case& c : cases) {
+        const TTextEncoder run;
+        TIBCQueryEx& q = qrData ? *qrData : OpenData();
+        const ExportOutcome o = ExportToDBF(Pattern(Pat(fields, c.fileType)), q, 3, out.dir(), "", {}, run);
+        ASSERT_EQ(o.Message, Success()) << c.encoding;
+        std::vector<std::string> expected = {"NAME C 30 0"};
+        expected.insert(expected.end(), c.records.begin(), c.records.end());
+        EXPECT_EQ(ReadBack(Path(), c.encoding), expected) << c.encoding;
+        EXPECT_EQ(run.Changes().Count(), c.changed) << c.encoding;
+        ASSERT_FALSE(run.Changes().Samples().empty()) << c.encoding;
+        const TEncodingChange& last = run.Changes().Samples().back();
+        EXPECT_EQ(last.Field, "NAME");
+        EXPECT_EQ(last.Record, 2);
+        EXPECT_EQ(last.Value, "Nestlé ≤ 2×3 ✓");
+    }
+}
+
 // A value with the bytes D0 41 (a lead byte without its continuation, then
 // "A"): the bad sequence becomes one "?" and the "A" stays, in 866 and 1251.
 TEST_F(DbfWriterTest, BadUtf8SequenceKeepsTheLetterAfterIt) {

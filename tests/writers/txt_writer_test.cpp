@@ -172,8 +172,8 @@ TEST_F(TxtWriterTest, EncodingChoosesTheBytes) {
 
 // A value with the bytes D0 41 (a lead byte without its continuation, then
 // "A"): the bad sequence is one character no file can hold, so the run's
-// encoder writes "?" for it and the "A" stays, in either encoding; with the
-// policy Stop the export fails naming the text and leaves no file.
+// encoder writes "?" for it and the "A" stays, in either encoding, and the
+// run's record of changes names the value by its line.
 TEST_F(TxtWriterTest, BadUtf8SequenceMeetsTheEncodersPolicyAndKeepsTheLetterAfterIt) {
     AddRow(0, 1, "D1", "P1", "1");
     TIBCQueryEx& q = OpenDataWithBrokenMedName();
@@ -183,14 +183,13 @@ TEST_F(TxtWriterTest, BadUtf8SequenceMeetsTheEncodersPolicyAndKeepsTheLetterAfte
     EXPECT_EQ(Run(Pat(params + "<Кодировка>UTF-8</Кодировка>")), Success());
     EXPECT_EQ(Bytes(), "\xEF\xBB\xBF?A|D1\r\n");
 
-    std::string fileName = "stop.txt";
-    const ExportOutcome outcome = ExportToTXT(Pattern(Pat(params)), q, 1, out.dir(), fileName, {},
-                                              TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop));
-    const std::string& res = outcome.Message;
-    EXPECT_TRUE(outcome.Failed()) << res;
-    EXPECT_NE(res.find("Ошибка"), std::string::npos) << res;
-    EXPECT_NE(res.find("Текст не представим в кодировке Windows-1251 : \xD0" "A|D1"), std::string::npos) << res;
-    EXPECT_FALSE(std::filesystem::exists(out / "stop.txt"));
+    const TTextEncoder run;
+    const ExportOutcome outcome = ExportToTXT(Pattern(Pat(params)), q, 1, out.dir(), "run.txt", {}, run);
+    EXPECT_FALSE(outcome.Failed()) << outcome.Message;
+    EXPECT_EQ(Bytes("run.txt"), "?A|D1\r\n");
+    ASSERT_EQ(run.Changes().Count(), 1);
+    EXPECT_EQ(run.Changes().Samples()[0].Record, 1);
+    EXPECT_EQ(run.Changes().Samples()[0].Value, "\xD0" "A|D1");
 }
 
 TEST_F(TxtWriterTest, FileNameFromThePatternIsEvaluatedAndCleaned) {

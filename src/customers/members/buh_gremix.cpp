@@ -23,7 +23,9 @@
 
 #include "customers/customer_module.h"
 #include "customers/members/members.h"
+#include "delivery/progress_log.h"
 #include "writers/xml/xml_stream_file.h"
+#include "writers/xml/xml_text.h"
 #include "infra/db/close_on_exit.h"
 #include "infra/errors.h"
 #include "infra/format.h"
@@ -311,16 +313,6 @@ TColumnLayout LayoutOf(TIBCQueryEx& q) {
     return l;
 }
 
-// An element with its text, through the run's encoder (the file is UTF-8).
-void AddText(const TTextEncoder& xml, pugi::xml_node parent, const std::string& element, const std::string& text) {
-    pugi::xml_node e = parent.append_child(element.c_str());
-    if (!text.empty()) e.append_child(pugi::node_pcdata).set_value(xml.Encode(text).c_str());
-}
-
-void AddColumns(const TTextEncoder& xml, pugi::xml_node parent, TIBCQueryEx& q, const std::vector<TOutColumn>& cols) {
-    for (const TOutColumn& c : cols) AddText(xml, parent, c.element, q.Fields(c.index).AsString());
-}
-
 // "2024-03-02..." read as the date of its first ten characters.
 DateTime DayOf(const std::string& text) {
     auto part = [&](size_t pos, size_t len) { return TryStrToInt(std::string_view(text).substr(pos, len)); };
@@ -353,6 +345,8 @@ protected:
         const TColumnLayout cols = LayoutOf(q);
         xml_ = FEncoder.WithPage(CodePage::Utf8);
         const std::string path = NormalDir(FParams.OutPath) + OutFileName();
+        TXmlTexts texts(path);
+        texts_ = &texts;
         TXmlStreamFile file;
         file.Open(path, kRootStart);
 
@@ -362,26 +356,28 @@ protected:
         std::string currentKey;
         int64_t count = 0;
         for (q.First(); !q.Eof(); q.Next()) {
+            row_ = count + 1;
             const std::string key = DocumentKey(q, cols);
             if (!current || key != currentKey) {
                 if (current) file.WriteChild(current);
                 doc.reset();
                 current = doc.append_child("ДокументЗагрузки");
                 currentKey = key;
-                AddColumns(xml_, current, q, cols.header);
+                AddColumns(current, q, cols.header);
                 AddSums(current, q, cols);
             }
             pugi::xml_node line = current.append_child("СтрокаДокумента");
             pugi::xml_node goods = line.append_child("Номенклатура");
-            AddColumns(xml_, goods, q, cols.goods);
-            AddColumns(xml_, goods.append_child("ЕдиницаИзмерения"), q, cols.unit);
-            AddColumns(xml_, line, q, cols.line);
+            AddColumns(goods, q, cols.goods);
+            AddColumns(goods.append_child("ЕдиницаИзмерения"), q, cols.unit);
+            AddColumns(line, q, cols.line);
             ++count;
             Progress(total, count);
         }
         file.WriteChild(current);
         file.Finish(kRoot);
         q.Close();
+        for (const std::string& line : texts.LogLines()) WriteLog(line);
         Exported(count, path);
     }
 
@@ -397,7 +393,7 @@ private:
 
     void AddSums(pugi::xml_node doc, TIBCQueryEx& q, const TColumnLayout& c) {
         if (q.Fields(c.dType).AsInteger() != 2) {
-            AddColumns(xml_, doc, q, c.sums);
+            AddColumns(doc, q, c.sums);
             return;
         }
         TIBCQueryEx& s = DocSumQuery();
@@ -408,12 +404,27 @@ private:
         s.Open();
         for (const TOutColumn& col : c.sums) {
             const char* source = col.index == c.docSum ? "RSUM" : col.index == c.docNdsSum ? "NDSSUM" : nullptr;
-            AddText(xml_, doc, col.element, source && !s.Eof() ? s.FieldByName(source).AsString() : std::string());
+            AddText(doc, col.element, source && !s.Eof() ? s.FieldByName(source).AsString() : std::string());
         }
         s.Close();
     }
 
+    // An element with its text: through the run's encoder (the file is
+    // UTF-8), then as XML 1.0 can hold it.
+    void AddText(pugi::xml_node parent, const std::string& element, const std::string& text) {
+        pugi::xml_node e = parent.append_child(element.c_str());
+        if (text.empty()) return;
+        const std::string clean = texts_->Clean(element, xml_.Encode(text, {element, row_}));
+        e.append_child(pugi::node_pcdata).set_value(clean.c_str());
+    }
+
+    void AddColumns(pugi::xml_node parent, TIBCQueryEx& q, const std::vector<TOutColumn>& cols) {
+        for (const TOutColumn& c : cols) AddText(parent, c.element, q.Fields(c.index).AsString());
+    }
+
     TTextEncoder xml_{CodePage::Utf8};  // the run's encoder for the file's texts
+    TXmlTexts* texts_ = nullptr;        // the texts of the file being written
+    int64_t row_ = 0;                   // the query row being written, from 1
 };
 
 }  // namespace

@@ -162,7 +162,8 @@ private:
     std::string DocFilter() const;
     std::string SaleDocFilter() const;
     std::string FileNameOf(TIBCQueryEx& q) const;
-    void Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields);
+    // row: the data row, from 1.
+    void Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields, int64_t row);
 
     TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
 };
@@ -215,7 +216,7 @@ std::string TdmBuhRadvik::FileNameOf(TIBCQueryEx& q) const {
                     StartText("dd.mm.yyyy") + "-" + EndText("dd.mm.yyyy") + ".xlsx");
 }
 
-void TdmBuhRadvik::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields) {
+void TdmBuhRadvik::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vector<TField*>& fields, int64_t row) {
     sheet.BeginRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& f = *fields[i];
@@ -225,7 +226,7 @@ void TdmBuhRadvik::Fill(TIBCQueryEx& q, TXlsxSheetWriter& sheet, const std::vect
         }
         switch (f.DataType()) {
             case TFieldType::ftString:
-            case TFieldType::ftMemo: sheet.SetText(i, cells_.Encode(f.AsString())); break;
+            case TFieldType::ftMemo: sheet.SetText(i, cells_.Encode(f.AsString(), {f.FieldName(), row})); break;
             case TFieldType::ftFloat: sheet.SetNumber(i, f.AsFloat()); break;
             case TFieldType::ftFMTBcd: sheet.SetNumber(i, DecimalToDouble(f.AsDecimal())); break;
             case TFieldType::ftSmallint:
@@ -294,7 +295,7 @@ void TdmBuhRadvik::DoExportInt() {
                                static_cast<uint64_t>(total) * fields.size() > kLargeWorkbookCells);
         for (; !q.Eof(); q.Next()) {
             try {
-                Fill(q, sheet, fields);
+                Fill(q, sheet, fields, count + 1);
             } catch (const std::exception& e) {
                 // The row at fault, named by its document type, date, party and goods.
                 const std::string message = e.what();

@@ -6,10 +6,12 @@
 // Retail is one document per department, day and payment kind (98 cash, 97
 // mixed, 99 any other), its lines summed per goods, unit, price and VAT rate;
 // the mixed document's line carries the document's non-cash and cash sums.
-// A text value never holds the separator: a ";" in it is written as a blank.
-// A text Windows-1251 cannot hold stops the export, naming the text, rather
-// than being written with characters lost: the run's encoder with the policy
-// Stop, every value encoded on its own so that the message names it.
+// A text value never holds the separator nor a line break: a ";", a CR LF, a
+// CR or an LF in it is written as a blank, so every line starts with "ДК;" or
+// "ТЧ;" and keeps its kind's columns. What Windows-1251 cannot hold meets the
+// run's encoder like every other file's text (its nearest equivalent, "?"
+// where there is none, the value noted by its column and line), every value
+// encoded on its own so that the record names it.
 #include <string>
 
 #include "customers/customer_module.h"
@@ -132,10 +134,11 @@ from (
 ) R
 order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE)SQL";
 
-// A column's text in a line, in the file's code page: decimals with "." and
-// `decimals` places (0: the column's own scale), any other value as its text
-// with ";" as a blank.
-std::string FieldText(const TTextEncoder& csv, TField& f, int decimals = 0) {
+// A column's text as one field of a line: decimals with "." and `decimals`
+// places (0: the column's own scale), any other value as its text with ";"
+// and every line break (CR LF, CR or LF) as a blank, so that the value can
+// neither shift the columns nor end the line.
+std::string FieldText(TField& f, int decimals) {
     FieldForText t;
     switch (f.DataType()) {
         case TFieldType::ftFMTBcd:
@@ -151,7 +154,19 @@ std::string FieldText(const TTextEncoder& csv, TField& f, int decimals = 0) {
         }
         default: t.text = f.AsString(); break;
     }
-    return csv.Encode(FieldValueToStr(&t, ";", std::nullopt, '.', decimals));
+    std::string text = FieldValueToStr(&t, ";", std::nullopt, '.', decimals);
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
+    std::string one;
+    one.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            one += text[i];
+            continue;
+        }
+        one += ' ';
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return one;
 }
 
 // The file's lines, in its code page, written as they are made.
@@ -197,10 +212,11 @@ protected:
             NothingToExport();
             return;
         }
-        csv_ = FEncoder.WithPage(CodePage::Ansi1251).WithPolicy(TUnencodablePolicy::Stop);
+        csv_ = FEncoder.WithPage(CodePage::Ansi1251);
         const std::string name = RunText("yymmdd") + ".csv";
         const std::string path = FreshTempFile(name);
         TAnsiLines lines(path);
+        line_ = 0;
         TField& docType = q.FBN("DOCTYPE");
         TField& docKey = q.FBN("SDOC_ID");
         std::string lastKey;
@@ -210,9 +226,11 @@ protected:
             if (docType.IsNull() || !Known(type)) throw ELgxError("Тип Документа не реализован : " + docType.AsString());
             const std::string key = docKey.AsString();
             if (count == 0 || key != lastKey) {
+                ++line_;
                 lines.Add(DocumentLine(q, type));
                 lastKey = key;
             }
+            ++line_;
             lines.Add(TableLine(q, type));
             ++count;
             Progress(total, count);
@@ -227,34 +245,41 @@ private:
         return type == 1 || type == 11 || type == 13 || type == 97 || type == 98 || type == 99;
     }
 
+    // The column's text (FieldText) in the file's code page; a value the
+    // encoder changes is named by its column and line.
+    std::string Text(TField& f, int decimals = 0) const {
+        return csv_.Encode(FieldText(f, decimals), {f.FieldName(), line_});
+    }
+
     std::string DocumentLine(TIBCQueryEx& q, int64_t type) const {
         TField& date = q.FBN("DOCDATE");
-        std::string s = csv_.Encode("ДК;") + FieldText(csv_, q.FBN("SDOCTYPE")) + ";" +
+        std::string s = csv_.Encode("ДК;") + Text(q.FBN("SDOCTYPE")) + ";" +
                         (date.IsNull() ? std::string() : FormatDateTime("dd.mm.yyyy", date.AsDateTime())) + ";" +
-                        FieldText(csv_, q.FBN("DEP_NAME")) + ";";
+                        Text(q.FBN("DEP_NAME")) + ";";
         if (type == 1 || type == 11)
-            s += FieldText(csv_, q.FBN("CONTR_NAME")) + ";" + FieldText(csv_, q.FBN("CONTR_INN")) + ";" +
-                 FieldText(csv_, q.FBN("DOC_NUM")) + ";";
+            s += Text(q.FBN("CONTR_NAME")) + ";" + Text(q.FBN("CONTR_INN")) + ";" +
+                 Text(q.FBN("DOC_NUM")) + ";";
         else if (type == 13)
-            s += FieldText(csv_, q.FBN("CONTR_NAME")) + ";" + FieldText(csv_, q.FBN("DOC_NUM")) + ";";
+            s += Text(q.FBN("CONTR_NAME")) + ";" + Text(q.FBN("DOC_NUM")) + ";";
         else if (type == 97)
-            s += FieldText(csv_, q.FBN("BNALSUM")) + ";" + FieldText(csv_, q.FBN("NALSUM"));
+            s += Text(q.FBN("BNALSUM")) + ";" + Text(q.FBN("NALSUM"));
         return s;
     }
 
     std::string TableLine(TIBCQueryEx& q, int64_t type) const {
-        std::string s = csv_.Encode("ТЧ;") + FieldText(csv_, q.FBN("MED_NAME")) + ";" +
-                        FieldText(csv_, q.FBN("NDS")) + "%;" + FieldText(csv_, q.FBN("UNIT_NAME")) + ";" +
-                        FieldText(csv_, q.FBN("SQTTY")) + ";";
+        std::string s = csv_.Encode("ТЧ;") + Text(q.FBN("MED_NAME")) + ";" +
+                        Text(q.FBN("NDS")) + "%;" + Text(q.FBN("UNIT_NAME")) + ";" +
+                        Text(q.FBN("SQTTY")) + ";";
         if (type == 1 || type == 11)
-            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";" + FieldText(csv_, q.FBN("NDS")) + ";" +
-                 FieldText(csv_, q.FBN("SNDS"), 2);
+            s += Text(q.FBN("PRICE"), 2) + ";" + Text(q.FBN("NDS")) + ";" +
+                 Text(q.FBN("SNDS"), 2);
         else if (type != 13)
-            s += FieldText(csv_, q.FBN("PRICE"), 2) + ";";
+            s += Text(q.FBN("PRICE"), 2) + ";";
         return s;
     }
 
-    TTextEncoder csv_;  // the file's: Windows-1251, a text it cannot hold stops the export
+    TTextEncoder csv_;   // the run's, with the file's code page Windows-1251
+    int64_t line_ = 0;  // the line being made, from 1
 };
 
 }  // namespace

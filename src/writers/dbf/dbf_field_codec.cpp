@@ -93,9 +93,9 @@ void WriteInt32(const TDbfColumn& col, int64_t v, std::string_view shown, char* 
     for (int i = 0; i < 4; ++i) field[i] = static_cast<char>(u >> (24 - 8 * i));
 }
 
-void WriteText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field) {
+void WriteText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field, int64_t record) {
     size_t n = static_cast<size_t>(col.size);
-    size_t k = text.EncodeInto(utf8, field, n);
+    size_t k = text.EncodeInto(utf8, field, n, {col.def.name, record});
     std::memset(field + k, ' ', n - k);
 }
 
@@ -146,13 +146,14 @@ bool DbfFieldIsBlank(const TDbfColumn& col, const char* field) {
     return true;
 }
 
-void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& encoder, std::string_view text, char* field) {
+void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& encoder, std::string_view text, char* field,
+                     int64_t record) {
     if (text.empty()) {
         DbfBlankField(col, field);
         return;
     }
     switch (col.def.type) {
-        case 'C': WriteText(col, encoder, text, field); return;
+        case 'C': WriteText(col, encoder, text, field, record); return;
         case 'N':
         case 'F': SetNumberFromText(col, text, field); return;
         case 'D': {
@@ -183,15 +184,16 @@ void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& encoder, std::st
     Fail(col, "неизвестный тип поля");
 }
 
-void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& encoder, const Value& value, char* field) {
+void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& encoder, const Value& value, char* field,
+                      int64_t record) {
     switch (value.kind()) {
         case ValueKind::Null: DbfBlankField(col, field); return;
-        case ValueKind::Text: DbfSetFieldText(col, encoder, value.text(), field); return;
+        case ValueKind::Text: DbfSetFieldText(col, encoder, value.text(), field, record); return;
         default: break;
     }
     const char type = col.def.type;
     if (type == 'C') {
-        WriteText(col, encoder, ValueToStr(value), field);
+        WriteText(col, encoder, ValueToStr(value), field, record);
         return;
     }
     auto mismatch = [&](const char* what) { Mismatch(col, value, what); };

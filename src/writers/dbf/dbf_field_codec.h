@@ -29,9 +29,13 @@ namespace lgx {
 void DbfBlankField(const TDbfColumn& col, char* field);
 bool DbfFieldIsBlank(const TDbfColumn& col, const char* field);
 
-// Throw EDbfError naming the field; the field is unchanged then.
-void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field);
-void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& text, const Value& value, char* field);
+// Throw EDbfError naming the field; the field is unchanged then. record: the
+// number of the record being filled, from 1, for the encoder's record of
+// changed texts.
+void DbfSetFieldText(const TDbfColumn& col, const TTextEncoder& text, std::string_view utf8, char* field,
+                     int64_t record = 0);
+void DbfSetFieldValue(const TDbfColumn& col, const TTextEncoder& text, const Value& value, char* field,
+                      int64_t record = 0);
 
 // The field's value: Null when blank; C as text without trailing spaces; N and
 // F as Integer (no decimals) or Decimal (exact), Float only when the digits do

@@ -94,7 +94,7 @@ std::vector<TDbfColumn> LayoutDbfFields(const std::vector<TDbfFieldDef>& fields,
             case 'I': f.length = 4, f.decimals = 0; break;
             case '@': f.length = 8, f.decimals = 0; break;
         }
-        std::string bytes = text.Encode(f.name);
+        std::string bytes = text.Encode(f.name, {f.name, 0});
         if (static_cast<int>(bytes.size()) > DbfNameBytes(version)) bytes.resize(static_cast<size_t>(DbfNameBytes(version)));
         c.storedName = bytes;
         // Two fields that end up with the same stored name could not be told apart.

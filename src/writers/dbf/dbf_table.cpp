@@ -171,7 +171,7 @@ void TDbfTable::SetText(int index, std::string_view utf8) {
     CheckEditing();
     const TDbfColumn& c = Column(index);
     try {
-        DbfSetFieldText(c, encoder_, utf8, record_.data() + c.offset);
+        DbfSetFieldText(c, encoder_, utf8, record_.data() + c.offset, int64_t{count_} + 1);
     } catch (...) {
         editing_ = false;  // the record is dropped, never posted half-converted
         throw;
@@ -182,7 +182,7 @@ void TDbfTable::SetValue(int index, const Value& value) {
     CheckEditing();
     const TDbfColumn& c = Column(index);
     try {
-        DbfSetFieldValue(c, encoder_, value, record_.data() + c.offset);
+        DbfSetFieldValue(c, encoder_, value, record_.data() + c.offset, int64_t{count_} + 1);
     } catch (...) {
         editing_ = false;
         throw;

@@ -77,8 +77,9 @@ public:
     // Text in code page 866 instead of Windows-1251 (names and C values).
     void SetOem(bool oem);
     // The run's encoder, taken over with the table's code page (866 when oem,
-    // else Windows-1251): its policy decides what becomes of a character the
-    // code page cannot hold. Without it, the encoder's default policy.
+    // else Windows-1251): it replaces what the code page cannot hold and
+    // notes each changed value with its field and record number in the run's
+    // record. Without it, an encoder with a record of its own.
     void SetEncoder(const TTextEncoder& encoder, bool oem);
     void AddField(std::string name, char type, int length = 0, int decimals = 0);
     void AddField(const TDbfFieldDef& def);

@@ -223,6 +223,67 @@ TEST_F(BuhGremixTest, WritesEveryDocumentKindWithItsLinesAndSums) {
     EXPECT_EQ(cash.lines[0].at("СтоимостьБезСкидки"), "100");
 }
 
+// How often the text occurs in the log.
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Characters XML 1.0 cannot hold, put into the host data: each is written as a
+// blank, so xmllint and Python's parser read the file, the rest of the value
+// stays (a NUL no longer cuts it short), and the log names each changed value
+// once, however many lines carry it, with the character as its code.
+TEST_F(BuhGremixTest, CharactersXmlCannotHoldAreWrittenAsBlanksAndNamedOnceInTheLog) {
+    struct Case {
+        std::string sql;      // puts the value into the host data
+        std::string element;  // where it is read back (a line's path or a header element)
+        std::string read;     // as the parser reads it
+        std::string logged;   // as the log names it
+    };
+    const Case cases[] = {
+        {"update MEDICINE set MED_NAME = 'Парацетамол' || ascii_char(1) || 'табл.' where MED_ID = 90035",
+         "Номенклатура/Наименование", "Парацетамол табл.", "Наименование, значение \"Парацетамол[U+0001]табл.\""},
+        {"update MEDICINE set MED_FULLNAME = 'Бинт' || ascii_char(8) || ascii_char(11) || ascii_char(12) || "
+         "'марлевый' where MED_ID = 90036",
+         "Номенклатура/ПолноеНаименование", "Бинт   марлевый",
+         "ПолноеНаименование, значение \"Бинт[U+0008][U+000B][U+000C]марлевый\""},
+        {"update MEDICINE set MED_NAME = 'Шприц' || ascii_char(0) || '5мл' where MED_ID = 90037",
+         "Номенклатура/Наименование", "Шприц 5мл", "Наименование, значение \"Шприц[U+0000]5мл\""},
+        {"update PARTNERS set PARTNER_NAME = 'ООО' || ascii_char(14) || '«Клиника»' || ascii_char(31) "
+         "where PARTNER_ID = 9036",
+         "Контрагент", "ООО «Клиника» ", "Контрагент, значение \"ООО[U+000E]«Клиника»[U+001F]\""},
+    };
+    for (const Case& c : cases) Exec(c.sql);
+
+    const std::string status = Export(7, "907,908");
+    const auto files = Files(out());
+    ASSERT_EQ(files.size(), 1u) << status << LogText();
+    const std::string file = out() + files[0];
+    ASSERT_EQ(status, "Выполнено (" + file + ")") << LogText();
+    int code = 0;
+    const std::string lint = CommandOutput("xmllint --noout '" + file + "' 2>&1", &code);
+    EXPECT_EQ(code, 0) << lint;
+    const XmlRead x = ReadXml(file);
+    ASSERT_TRUE(x.error.empty()) << x.error;
+    EXPECT_EQ(x.docs.size(), 9u);
+
+    const std::string log = LogText();
+    for (const Case& c : cases) {
+        size_t found = 0;
+        for (const XmlDoc& d : x.docs) {
+            found += d.Get(c.element) == c.read;
+            for (const auto& line : d.lines) found += line.count(c.element) && line.at(c.element) == c.read;
+        }
+        EXPECT_GT(found, 0u) << c.element << " \"" << c.read << "\"";
+        EXPECT_EQ(Occurrences(log, "Внимание! Символ, недопустимый в XML 1.0, заменён пробелом: документ " + file +
+                                       ", элемент " + c.logged),
+                  1u)
+            << c.logged << "\n" << log;
+    }
+    EXPECT_EQ(Occurrences(log, "недопустимый в XML 1.0"), std::size(cases)) << log;
+}
+
 TEST_F(BuhGremixTest, NamesTheFileByTheRunsMinute) {
     auto member = FindCustomerExporter(7)->Create();
     auto* module = dynamic_cast<TCustomerModule*>(member.get());
@@ -238,8 +299,8 @@ TEST_F(BuhGremixTest, NamesTheFileByTheRunsMinute) {
 }
 
 // The run's encoder reaches the member's file: a goods name holding the bytes
-// D0 41 (a lead byte without its continuation, then "A") is written "?A" under
-// the default policy, and stops the export under the policy Stop.
+// D0 41 (a lead byte without its continuation, then "A") is written "?A", and
+// the run's record of changes names its element and row.
 TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
     auto member = FindCustomerExporter(7)->Create();
     fs::create_directories(out());
@@ -252,13 +313,15 @@ TEST_F(BuhGremixTest, TheRunsEncoderMeetsABadSequenceInAName) {
     MemberCall substitute(db_);
     EXPECT_EQ(substitute.Run(*member, "907,908", out(), fileName, sql), "  Выгружено 13 записей");
     EXPECT_NE(ReadFileText(fileName).find("<Наименование>?A</Наименование>"), std::string::npos);
-
-    MemberCall stop(db_);
-    stop.encoder = TTextEncoder(CodePage::Ansi1251, TUnencodablePolicy::Stop);
-    fileName.clear();
-    EXPECT_EQ(stop.Run(*member, "907,908", out(), fileName, sql),
-              "Ошибка :Текст не представим в кодировке UTF-8 : \xD0" "A");
-    EXPECT_TRUE(fileName.empty());
+    int code = 0;
+    const std::string lint = CommandOutput("xmllint --noout '" + fileName + "' 2>&1", &code);
+    EXPECT_EQ(code, 0) << lint;
+    const TEncodingChanges& changes = substitute.encoder.Changes();
+    EXPECT_EQ(changes.Count(), 13);
+    ASSERT_FALSE(changes.Samples().empty());
+    EXPECT_EQ(changes.Samples()[0].Page, CodePage::Utf8);
+    EXPECT_EQ(changes.Samples()[0].Field, "Наименование");
+    EXPECT_EQ(changes.Samples()[0].Record, 1);
 }
 
 TEST_F(BuhGremixTest, EmptyPeriodWritesNothing) {

@@ -56,6 +56,43 @@ TEST_F(BuhTavorTest, WritesOneRecordPerDocumentAndRetailDay) {
     EXPECT_EQ(t.rows.size(), 10u);
 }
 
+// Characters the OEM table's code page 866 lacks, put into the host data:
+// each is written as its nearest equivalent ("?" where it has none, "№" kept
+// as 866 has it), the run succeeds, and one warning line names how many
+// values were changed and the first of them by field and record.
+TEST_F(BuhTavorTest, CharactersCode866LacksBecomeTheirNearestEquivalentNamedInOneWarning) {
+    struct Case {
+        std::string sql;
+        std::string field, read;  // the record 900001 as read back in cp866
+    };
+    const Case cases[] = {
+        {"update PARTNERS set PARTNER_NAME = 'ООО «Фарм» – №2™ €…§' where PARTNER_ID = 9001",
+         "DETAIL_NAM", "ООО \"Фарм\" - №2TM EUR...?"},
+        {"update DEPARTMENT set DEP_NAME = 'Аптека „Эталон“' where DEP_ID = 900", "DEP_NAME", "Аптека \"Эталон\""},
+    };
+    for (const Case& c : cases) Exec(c.sql);
+    const std::string status = Export(5, "900", "", "01.03.2024", "10.03.2024");
+    const std::string file = out() + "01100324.dbf";
+    ASSERT_EQ(status, "Выполнено (" + file + ")") << LogText();
+    const DbfRead t = ReadDbf(file, "cp866");
+    ASSERT_TRUE(t.error.empty()) << t.error;
+    auto receipt = t.Where("DOC_ID", "900001");
+    ASSERT_EQ(receipt.size(), 1u);
+    for (const Case& c : cases) ExpectFields(receipt[0], {{c.field, c.read}}, "receipt 900001");
+
+    const std::string log = LogText();
+    const std::string warning = "Внимание! Заменены символы, которых нет в кодировке файла";
+    const size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    // Every record names the department; the receipt also its partner.
+    EXPECT_NE(line.find("значений " + std::to_string(t.rows.size() + 1) + ", первые: CP866 поле DEP_NAME запись 1 "
+                        "\"Аптека „Эталон“\"; CP866 поле DETAIL_NAM запись 1 \"ООО «Фарм» – №2™ €…§\""),
+              std::string::npos)
+        << line;
+}
+
 TEST_F(BuhTavorTest, SupplierWithoutTaxNumbersStopsBeforeItsRecord) {
     struct Case {
         const char* from;

@@ -95,6 +95,42 @@ TEST_F(NemsarTest, WritesDocumentAndTableLinesPerKind) {
     EXPECT_EQ(csv.widths[2], 8u);
 }
 
+// Line breaks inside the host's texts: each (CR LF, CR or LF) is written as a
+// blank, so every line of the file still starts with "ДК;" or "ТЧ;" and has
+// its kind's fields.
+TEST_F(NemsarTest, LineBreaksInsideTextsAreWrittenAsBlanks) {
+    struct Case {
+        std::string sql;
+        std::string line;  // a line of the file as the reader reads it
+    };
+    const Case cases[] = {
+        {"update MEDICINE set MED_NAME = 'Шприц' || ascii_char(13) || ascii_char(10) || '5мл' where MED_ID = 90037",
+         "ТЧ;Шприц 5мл;20%;уп;10.000;20.00;20;30.00"},
+        {"update MEDICINE set MED_NAME = 'Парацетамол' || ascii_char(10) || 'табл.' || ascii_char(13) "
+         "where MED_ID = 90035",
+         "ТЧ;Парацетамол табл. ;10%;уп;10.000;50.00;10;30.00"},
+        {"update PARTNERS set PARTNER_NAME = 'ООО' || ascii_char(10) || ascii_char(10) || '«ЮгФарм»' "
+         "where PARTNER_ID = 9035",
+         "ДК;ПТ;01.03.2024;Аптека Гремикс;ООО  «ЮгФарм»;6200009035;ПТ-350;"},
+    };
+    for (const Case& c : cases) Exec(c.sql);
+    const std::string status = Export(21, "907,908");
+    const std::string file = out() + Today("yymmdd") + ".csv";
+    ASSERT_EQ(status, "Выполнено (" + file + ")") << LogText();
+
+    const CsvRead csv = ReadCsv(file);
+    ASSERT_TRUE(csv.error.empty()) << csv.error;
+    EXPECT_EQ(csv.lineFeeds, 20u);
+    EXPECT_EQ(csv.crlf, 20u);
+    ASSERT_EQ(csv.lines.size(), 20u);
+    for (size_t i = 0; i < csv.lines.size(); ++i) {
+        const std::string& l = csv.lines[i];
+        EXPECT_TRUE(l.rfind("ДК;", 0) == 0 || l.rfind("ТЧ;", 0) == 0) << i << ": " << l;
+    }
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(csv.lines.begin(), csv.lines.end(), c.line), csv.lines.end()) << c.line;
+}
+
 TEST_F(NemsarTest, AnOutputFolderThatCannotTakeTheFileKeepsNoPart) {
     // A folder in the place of today's file (and tomorrow's, should the run
     // cross midnight).
@@ -124,10 +160,6 @@ TEST_F(NemsarTest, RowsItCannotWriteStopTheExportWithoutAFile) {
     };
     const Case cases[] = {
         {"DOCTYPE", "iif(X.DOCTYPE = 13, 5, X.DOCTYPE)", "Ошибка :Тип Документа не реализован : 5"},
-        {"MED_NAME",
-         "iif(X.MED_NAME = 'Шприц 5мл', cast(_utf8 'Шприц \u2713 5мл' as varchar(120) character set utf8), "
-         "cast(X.MED_NAME as varchar(120) character set utf8))",
-         "Ошибка :Текст не представим в кодировке Windows-1251 : Шприц \u2713 5мл"},
     };
     auto member = FindCustomerExporter(21)->Create();
     fs::create_directories(out());
@@ -138,6 +170,32 @@ TEST_F(NemsarTest, RowsItCannotWriteStopTheExportWithoutAFile) {
         EXPECT_TRUE(fileName.empty()) << c.column;
         EXPECT_TRUE(Files(out()).empty()) << c.column;
     }
+}
+
+// A text Windows-1251 cannot hold no longer stops the export: like every
+// other file's text it becomes its nearest equivalent ("?" where there is
+// none), and the run's record names the value by its column and line.
+TEST_F(NemsarTest, TextsWindows1251CannotHoldBecomeTheirNearestEquivalent) {
+    auto member = FindCustomerExporter(21)->Create();
+    fs::create_directories(out());
+    const std::string expr =
+        "iif(X.MED_NAME = 'Шприц 5мл', cast(_utf8 'Шприц ✓ 5мл ≤ «Nestlé»' as varchar(120) character set utf8), "
+        "cast(X.MED_NAME as varchar(120) character set utf8))";
+    std::string fileName;
+    MemberCall call(db_);
+    EXPECT_EQ(call.Run(*member, "907,908", out(), fileName, WithColumn(*member, "MED_NAME", expr)),
+              "  Выгружено 11 записей");
+    const CsvRead csv = ReadCsv(fileName);
+    ASSERT_TRUE(csv.error.empty()) << csv.error;
+    ASSERT_GT(csv.lines.size(), 4u);
+    EXPECT_EQ(csv.lines[4], "ТЧ;Шприц ? 5мл <= «Nestle»;20%;уп;10.000;20.00;20;30.00");
+    const TEncodingChanges& changes = call.encoder.Changes();
+    EXPECT_EQ(changes.Count(), 4);  // the four lines of the goods
+    ASSERT_FALSE(changes.Samples().empty());
+    EXPECT_EQ(changes.Samples()[0].Page, CodePage::Ansi1251);
+    EXPECT_EQ(changes.Samples()[0].Field, "MED_NAME");
+    EXPECT_EQ(changes.Samples()[0].Record, 5);
+    EXPECT_EQ(changes.Samples()[0].Value, "Шприц ✓ 5мл ≤ «Nestlé»");
 }
 
 }  // namespace
