@@ -14,7 +14,16 @@
 //       <= 1/20);
 //   (e) with LGX_BENCH_HOSTDB_SMALL (a smaller generated chain, e.g. scale
 //       10): the growth of the TXT statement's time against the growth of its
-//       rows (goal <= 1.2).
+//       rows (goal <= 1.2);
+//   (f) with LGX_BENCH_MEMBERS ("all" or a comma list of export codes): each
+//       customer member's main statement over the same departments, its
+//       department macro as a run sets it (ranges or the complement), against
+//       the plain read and as a share of the members' sum; the macros a member
+//       takes from its pattern's settings (member 19's document filters) stay
+//       empty, so that it reads every document type;
+//   (g) with LGX_BENCH_TEMPLATES set: each base template as the one
+//       operation of a pattern over the same departments (the shapes of the
+//       statement-equivalence test), against the plain read.
 // Each statement is fetched by a bare OO API loop; "engine" is the process's
 // processor time during the open and fetch (the embedded engine runs in this
 // process), "wall" the elapsed time. Runs are repeated LGX_BENCH_REPEAT times
@@ -25,6 +34,10 @@
 //                               LGX_BENCH_HOSTDB_SMALL  a smaller chain for the growth (optional)
 //                               LGX_BENCH_REFERENCE     set: also the statements built from the reference
 //                                                       templates (department list searched as text)
+//                               LGX_BENCH_MEMBERS       "all" or export codes: the members' statements
+//                               LGX_BENCH_TEMPLATES     set: each base template alone
+//                               LGX_BENCH_SKIP_PATTERNS set: not the demo patterns (only the plain read,
+//                                                       members and templates)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +53,7 @@
 
 #include "../tests/selection/reference_sql/reference_statement.h"
 #include "../tests/selection/reference_sql/reference_templates.h"
+#include "customers/exporter_registry.h"
 #include "infra/db/connection.h"
 #include "infra/db/transaction.h"
 #include "infra/format.h"
@@ -117,8 +131,9 @@ struct PatternStatement {
     std::unique_ptr<TExportSelection> sel;
 
     PatternStatement(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps,
-                     FilterForm form) {
+                     FilterForm form, bool mixedPaySeparate = false) {
         params.SDeps = runDeps;
+        params.CombyPaySep = mixedPaySeparate;
         params.B_Date = EncodeDate(2024, 3, 1);
         params.E_Date = EncodeDate(2024, 3, 31);
         if (!pat.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
@@ -152,8 +167,8 @@ struct PatternStatement {
 };
 
 Cost Measure(TDbConnection& db, TDbTransaction& tr, const std::string& xml, const std::string& runDeps,
-             FilterForm form, const std::string& what = "") {
-    PatternStatement s(db, tr, xml, runDeps, form);
+             FilterForm form, const std::string& what = "", bool mixedPaySeparate = false) {
+    PatternStatement s(db, tr, xml, runDeps, form, mixedPaySeparate);
     return Fetch(db, tr, s.sel->qrData, what);
 }
 
@@ -207,6 +222,75 @@ struct Samples {
     double Wall() const { return Median(wall); }
 };
 
+// The integers of a comma list.
+std::vector<int32_t> IntList(const std::string& list) {
+    std::vector<int32_t> ids;
+    std::stringstream in(list);
+    for (std::string w; std::getline(in, w, ',');)
+        if (!w.empty()) ids.push_back(int32_t(StrToInt(w)));
+    return ids;
+}
+
+// The export codes LGX_BENCH_MEMBERS names: every registered member for "all".
+std::vector<int> MemberCodes(const char* list) {
+    std::vector<int> codes;
+    if (!list || !*list) return codes;
+    if (std::string(list) == "all") {
+        for (const TCustomerExporterInfo& info : CustomerExporters()) codes.push_back(info.Code);
+        return codes;
+    }
+    for (int32_t code : IntList(list)) codes.push_back(code);
+    return codes;
+}
+
+// Every department id of the database, sorted.
+std::vector<int32_t> KnownDepartments(TDbConnection& db) {
+    TIBCQueryEx q(&db);
+    q.SetSQL("select DEP_ID from DEPARTMENT order by DEP_ID");
+    std::vector<int32_t> ids;
+    for (q.Open(); !q.Eof(); q.Next()) ids.push_back(int32_t(q.Fields(0).AsInteger()));
+    return ids;
+}
+
+// A member's main statement for the departments, as the run prepares it.
+Cost MeasureMember(TDbConnection& db, TDbTransaction& tr, const TCustomerExporterInfo& info,
+                   const std::string& deps, const std::vector<int32_t>& known, const std::string& what) {
+    std::unique_ptr<TCustomerExporter> m = info.Create();
+    TIBCQueryEx q(&db, "qrData");
+    for (const std::string& line : m->GetSQL()) q.AddSQL(line);
+    q.TrySetMacro("SDEPS", " and " + CompactDepsFilterSql("D.DEP_ID", IntList(deps), known));
+    q.Prepare();
+    if (q.FindParam("B_DATE")) {
+        q.ParamByName("B_DATE").SetAsDate(EncodeDate(2024, 3, 1));
+        q.ParamByName("E_DATE").SetAsDate(EncodeDate(2024, 3, 31));
+    }
+    return Fetch(db, tr, q, what);
+}
+
+// One operation of each base template (DEPSTR left for the chain), measured
+// with mixed payments separated so that the advance operations are built.
+const char* const kTemplates[][2] = {
+    {"qrBase 40", R"(<Объект OBJID="0" DOCTYPE="40" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrBase 1", R"(<Объект OBJID="0" DOCTYPE="1" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrSYM", R"(<Объект OBJID="0" DOCTYPE="12" DEPSTR="x"><Операция ОбработатьСимметричныйТипДвижения="ДА"/></Объект>)"},
+    {"qrSaleSmen", R"(<Объект OBJID="0" DOCTYPE="-1" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrSalePart", R"(<Объект OBJID="0" DOCTYPE="-2" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrMovePart", R"(<Объект OBJID="0" DOCTYPE="-3" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrSaleAvans 47", R"(<Объект OBJID="0" DOCTYPE="-4" КодОперацииВК="95" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrSaleAvans 48", R"(<Объект OBJID="0" DOCTYPE="-5" КодОперацииВК="96" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrGiftCards", R"(<Объект OBJID="0" DOCTYPE="-6" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrSaleCorrect", R"(<Объект OBJID="0" DOCTYPE="20" КодОперацииВК="74" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrInventDiff 71", R"(<Объект OBJID="0" DOCTYPE="19" КодОперацииВК="71" DEPSTR="x"><Операция/></Объект>)"},
+    {"qrInventDiff 72", R"(<Объект OBJID="0" DOCTYPE="19" КодОперацииВК="72" DEPSTR="x"><Операция/></Объект>)"},
+};
+
+std::string TemplatePattern(const char* object, const std::string& deps) {
+    std::string o = object;
+    const size_t at = o.find("DEPSTR=\"x\"");
+    o.replace(at, 10, "DEPSTR=\"" + deps + "\"");
+    return "<BUHPATTERN><Настройки/><ОбъектыВыгрузки>" + o + "</ОбъектыВыгрузки><ПараметрыВыгрузки/></BUHPATTERN>";
+}
+
 const char* const kPatterns[][2] = {
     {"TXT", "Бухгалтерия_TXT.xml"}, {"DBF", "Бухгалтерия_DBF.xml"}, {"XLS", "Реестр_XLS.xml"}};
 
@@ -225,8 +309,21 @@ int main() {
 
         std::map<std::string, Samples> s;
         std::vector<std::vector<Cost>> branchRuns;
+        const std::vector<int> members = MemberCodes(std::getenv("LGX_BENCH_MEMBERS"));
+        const bool patterns = !(std::getenv("LGX_BENCH_SKIP_PATTERNS") && *std::getenv("LGX_BENCH_SKIP_PATTERNS"));
+        const std::vector<int32_t> known = KnownDepartments(c.db);
         for (int k = 0; k < repeat; ++k) {
             s["read"].Add(PlainRead(c.db, c.tr));
+            for (int code : members)
+                if (const TCustomerExporterInfo* info = FindCustomerExporter(code); info && info->Create)
+                    s["member " + std::to_string(code)].Add(MeasureMember(
+                        c.db, c.tr, *info, chain, known, k == 0 ? "member " + std::to_string(code) : ""));
+            if (std::getenv("LGX_BENCH_TEMPLATES") && *std::getenv("LGX_BENCH_TEMPLATES"))
+                for (const auto& [name, object] : kTemplates)
+                    s[std::string("template ") + name].Add(Measure(c.db, c.tr, TemplatePattern(object, chain), chain,
+                                                                   FilterForm::Present,
+                                                                   k == 0 ? std::string(name) : "", true));
+            if (!patterns) continue;
             for (const auto& [kind, file] : kPatterns) {
                 const std::string xml = DemoPattern(file, chain);
                 s[std::string(kind) + " chain"].Add(
@@ -241,6 +338,29 @@ int main() {
         const Samples& read = s["read"];
         std::printf("plain read of the month's source lines: %lld lines, engine %.2f s, wall %.2f s\n",
                     (long long)read.rows, read.Engine(), read.Wall());
+        if (!members.empty()) {
+            double sum = 0;
+            for (int code : members) sum += s["member " + std::to_string(code)].Engine();
+            std::printf("customer members' main statements (share of their sum, engine time):\n");
+            for (int code : members) {
+                const Samples& m = s["member " + std::to_string(code)];
+                std::printf("  member %d: %lld rows, engine %.2f s (%.2f x the plain read, %.0f %%), wall %.2f s\n",
+                            code, (long long)m.rows, m.Engine(), m.Engine() / read.Engine(),
+                            100 * m.Engine() / std::max(sum, 1e-9), m.Wall());
+            }
+        }
+        if (std::getenv("LGX_BENCH_TEMPLATES") && *std::getenv("LGX_BENCH_TEMPLATES")) {
+            std::printf("base templates, each the one operation of a pattern:\n");
+            for (const auto& [name, object] : kTemplates) {
+                const Samples& t = s[std::string("template ") + name];
+                std::printf("  %s: %lld rows, engine %.2f s (%.2f x the plain read), wall %.2f s\n", name,
+                            (long long)t.rows, t.Engine(), t.Engine() / read.Engine(), t.Wall());
+            }
+        }
+        if (!patterns) {
+            c.db.Close();
+            return 0;
+        }
         for (const auto& [kind, file] : kPatterns) {
             const std::string k = kind;
             const Samples& now = s[k + " chain"];

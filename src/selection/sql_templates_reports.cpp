@@ -9,6 +9,10 @@ namespace lgx::sqltpl {
 // narrow rows per document instead of on every line. The outer grouping keeps
 // the keys it always had (the sums of partial sums are the same sums, of the
 // same type), so the rows, their values and their order stay the same.
+// The report is joined to its lines as "TRD.REP_ID = TR.REP_ID + 0", on
+// purpose: the engine then cannot look the report up from every line, reads
+// the reports first, tests the department filter once per report and takes
+// each report's lines of the period through the index on (REP_ID, DOCDATE).
 const std::string_view qrBase = R"SQL(select &OBJ_ID
   TR.REP_NUM as REPORT_NUM,
   TRD.DOC_ID as DOC_ID,
@@ -122,7 +126,7 @@ from (select TRD.REP_ID, TRD.DOC_ID, TRD.DOCNO, TRD.DOCDATE, TRD.DOCTYPE, TRD.IN
       sum(TRD.E_PAY) as E_PAY,
       sum(TRD.AVANS_PAY) as AVANS_PAY
     from TOV_ITEMS TRD
-      inner join TOV_REPORTS TR on TR.REP_ID = TRD.REP_ID
+      inner join TOV_REPORTS TR on TRD.REP_ID = TR.REP_ID + 0
     where TRD.DOCDATE between :B_DATE and :E_DATE and &RECTYPE &DOCTYPE
       and &DEPSTR
       &SPISSTR &PAYMENTSSTR &SALETYPESSTR &KKMSEXCLUDESTR

@@ -166,6 +166,41 @@ TEST_F(StatementEquivalence, EveryBaseTemplateAloneAndAllTogether) {
     EXPECT_GT(rowCount_, 1000u);
 }
 
+// Receipts the generated data does not hold, against the reference: one
+// without a bill and of two lines, one with a bill and no line, one of one
+// line whose bill has no cash sum, one of three lines at two VAT rates whose
+// bill has no sums at all. The retail templates take the bill's sums once per
+// receipt, as its first line carried them.
+TEST_F(StatementEquivalence, ReceiptsWithoutBillLinesOrSums) {
+    TDbTransaction trSetup{&db, TIsolation::Snapshot};
+    TIBCQueryEx q(&db, "qrSetup");
+    q.SetTransaction(&trSetup);
+    const auto doc = [&](int id) {
+        q.SetSQL("INSERT INTO DOCS (DOC_ID, DOCTYPE, SUBTYPE, DOCNO, DOCDATE, DEP_ID, STATUS, CLOSEDATE, USER_ID) "
+                 "VALUES (" + std::to_string(id) + ", 40, 40, 'Ч', '2024-03-20', 900, 2, '2024-03-20 10:00:00', 900)");
+        q.ExecSQL();
+    };
+    const auto bill = [&](int id, const char* sums) {
+        q.SetSQL("INSERT INTO BILLS (DOC_ID, SMEN_ID, BILLNO, PAYMENT, SALETYPE, CACHE_PAY, E_PAY, AVANS_PAY) VALUES (" +
+                 std::to_string(id) + ", 9001, 1, 2, 1, " + sums + ")");
+        q.ExecSQL();
+    };
+    const auto line = [&](int id, int num, int iid, int nds) {
+        q.SetSQL("INSERT INTO DOCITEM (DOC_ID, NUM, IID, ZNAK, QTTY, FLOATQTTY, NDS, SSUM, SNDSSUM, SALLSUM, RSUM, "
+                 "DISCSUM, ASUM, NDSSUM) VALUES (" + std::to_string(id) + ", " + std::to_string(num) + ", " +
+                 std::to_string(iid) + ", -1, -1, -1, " + std::to_string(nds) + ", -4, -0.4, -4.4, -6, 0, -6, -0.55)");
+        q.ExecSQL();
+    };
+    doc(900901), line(900901, 1, 990001, 10), line(900901, 2, 990002, 20);
+    doc(900902), bill(900902, "1.00, 2.00, 3.00");
+    doc(900903), bill(900903, "null, 6.00, 0"), line(900903, 4, 990001, 10);
+    doc(900904), bill(900904, "null, null, null"), line(900904, 2, 990001, 10), line(900904, 3, 990002, 20),
+        line(900904, 5, 990002, 20);
+    trSetup.Commit();
+    for (const size_t shape : {size_t(4), size_t(5)}) Compare({kShapes[shape].name, {ObjOf(kShapes[shape], "900")}, -1, {"900"}});
+    Compare({"sales detail", {ObjOf(kShapes[4], "900")}, 0, {"900"}});
+}
+
 // The department filter in each of its shapes (one id, ranges, ranges across
 // a gap in the numbering, sparse ids, the complement, every department, an
 // id the database does not know) on the three filtered columns, against the

@@ -3,9 +3,15 @@
 // today "yymmdd" + ".csv": a document line "ДК;..." for each document, then a
 // table line "ТЧ;..." for each of its goods lines, every line ended by CR LF.
 //
-// Retail is one document per department, day and payment kind (98 cash, 97
-// mixed, 99 any other), its lines summed per goods, unit, price and VAT rate;
-// the mixed document's line carries the document's non-cash and cash sums.
+// Retail is one document per department, day and payment class (98 cash, 97
+// mixed, 99 any other kind), its lines summed per payment kind, goods, unit,
+// price and VAT rate: the kinds of class 99 (card, 3, 0, ...) keep a line each,
+// in the order of the kinds after goods, price, VAT rate and unit. The mixed
+// document's line carries the document's non-cash and cash sums.
+// On purpose the receipt lines are summed by their ids first (payment kind,
+// day, department, goods, price, VAT rate) and the department, goods and unit
+// are joined to the sums: on a whole chain the lookups and the grouping sort
+// then work on a few narrow rows per day instead of on every receipt line.
 // A text value never holds the separator nor a line break: a ";", a CR LF, a
 // CR or an LF in it is written as a blank, so every line starts with "ДК;" or
 // "ТЧ;" and keeps its kind's columns. What Windows-1251 cannot hold meets the
@@ -48,7 +54,9 @@ from (
     cast(DI.SNDSSUM as numeric(18,4)) as SNDS,
     cast(null as numeric(18,2)) as NALSUM,
     cast(null as numeric(18,2)) as BNALSUM,
-    DI.NUM as LINE_NO
+    DI.NUM as LINE_NO,
+    cast(null as integer) as PAYMENT,
+    MED.MED_ID
   from DOCS D
     join DEPARTMENT DP on DP.DEP_ID = D.DEP_ID
     join DOCITEM DI on DI.DOC_ID = D.DOC_ID
@@ -76,7 +84,9 @@ from (
     cast(DI.SNDSSUM as numeric(18,2)),
     cast(null as numeric(18,2)),
     cast(null as numeric(18,2)),
-    DI.NUM
+    DI.NUM,
+    cast(null as integer),
+    MED.MED_ID
   from DOCS D
     join DEPARTMENT DP on DP.DEP_ID = D.DEP_ID
     join DOCITEM DI on DI.DOC_ID = D.DOC_ID
@@ -91,48 +101,50 @@ from (
     cast(X.DOCTYPE || '_' || X.SDAY || '_' || X.DEP_ID as varchar(40)),
     X.SDOCTYPE,
     X.DOCDATE,
-    X.DEP_NAME,
+    DP.DEP_NAME,
     cast(null as varchar(20)),
     cast(null as varchar(60)),
     cast(null as varchar(20)),
-    X.MED_NAME,
-    X.UNIT_NAME,
+    MED.MED_NAME,
+    U.UNIT_NAME,
     X.PRICE,
     X.NDS,
-    -sum(X.QTTY),
-    cast(-sum(X.NDSSUM) as numeric(18,2)),
-    sum(sum(X.CASH)) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
-    sum(sum(X.NONCASH)) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
-    cast(null as integer)
+    -X.QTTY,
+    cast(-X.NDSSUM as numeric(18,2)),
+    sum(X.CASH) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
+    sum(X.NONCASH) over (partition by X.DOCTYPE, X.SDAY, X.DEP_ID),
+    cast(null as integer),
+    X.PAYMENT,
+    X.MED_ID
   from (
     select
       cast(case BL.PAYMENT when 1 then 98 when 8 then 97 else 99 end as integer) as DOCTYPE,
       cast(case BL.PAYMENT when 1 then 'РН' when 8 then 'РД' else 'РК' end as varchar(2)) as SDOCTYPE,
+      cast(BL.PAYMENT as integer) as PAYMENT,
       extract(year from D.DOCDATE) * 10000 + extract(month from D.DOCDATE) * 100
         + extract(day from D.DOCDATE) as SDAY,
-      D.DOCDATE, D.DEP_ID, DP.DEP_NAME, MED.MED_ID, MED.MED_NAME, U.UNIT_NAME,
+      D.DOCDATE, D.DEP_ID, I.MED_ID,
       I.RPRICE as PRICE, cast(DI.NDS as integer) as NDS,
-      DI.FLOATQTTY as QTTY, DI.NDSSUM,
-      -DI.ZNAK * DI.CACHE_PAY as CASH,
-      -DI.ZNAK * (DI.E_PAY + DI.AVANS_PAY) as NONCASH
+      sum(DI.FLOATQTTY) as QTTY, sum(DI.NDSSUM) as NDSSUM,
+      sum(-DI.ZNAK * DI.CACHE_PAY) as CASH,
+      sum(-DI.ZNAK * (DI.E_PAY + DI.AVANS_PAY)) as NONCASH
     from DOCS D
-      join DEPARTMENT DP on DP.DEP_ID = D.DEP_ID
       join BILLS BL on BL.DOC_ID = D.DOC_ID
       join KM_SMEN KS on KS.SMEN_ID = BL.SMEN_ID
       join DOCITEM DI on DI.DOC_ID = D.DOC_ID
       join ITEMS I on I.IID = DI.IID
-      join MEDICINE MED on MED.MED_ID = I.MED_ID
-      left join UNITS U on U.UNIT_ID = MED.UNIT_ID
     where D.DOCDATE between :B_DATE and :E_DATE and D.STATUS = 2 and D.DOCTYPE = 40
       and (D.SUBTYPE = 42
            or (D.SUBTYPE = 40 and not exists (select 1 from DOCS A where A.REF_ID = D.DOC_ID
                                               and A.DOCTYPE = 40 and A.SUBTYPE = 41 and A.STATUS = 2)))
       &SDEPS &SKKM_EXCLUDE
+    group by BL.PAYMENT, D.DOCDATE, D.DEP_ID, I.MED_ID, I.RPRICE, DI.NDS
   ) X
-  group by X.DOCTYPE, X.SDOCTYPE, X.SDAY, X.DOCDATE, X.DEP_ID, X.DEP_NAME, X.MED_ID, X.MED_NAME, X.UNIT_NAME,
-    X.PRICE, X.NDS
+    join DEPARTMENT DP on DP.DEP_ID = X.DEP_ID
+    join MEDICINE MED on MED.MED_ID = X.MED_ID
+    left join UNITS U on U.UNIT_ID = MED.UNIT_ID
 ) R
-order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE)SQL";
+order by R.DOCTYPE, R.SDOC_ID, R.LINE_NO, R.MED_NAME, R.PRICE, R.NDS, R.UNIT_NAME, R.PAYMENT, R.MED_ID)SQL";
 
 // A column's text as one field of a line: decimals with "." and `decimals`
 // places (0: the column's own scale), any other value as its text with ";"

@@ -95,6 +95,42 @@ TEST_F(NemsarTest, WritesDocumentAndTableLinesPerKind) {
     EXPECT_EQ(csv.widths[2], 8u);
 }
 
+// Retail lines are summed per payment kind: card (2), kind 3 and kind 0
+// sales of one goods, price and VAT rate on one day share the document "РК"
+// of the day and keep a table line each; two card sales still make one line.
+TEST_F(NemsarTest, RetailLinesOfOneDocumentAreSummedPerPaymentKind) {
+    struct Sale {
+        int docId, payment, qtty;
+    };
+    const Sale sales[] = {{900390, 2, 1}, {900391, 3, 2}, {900392, 0, 4}, {900393, 2, 8}};
+    for (const Sale& s : sales) {
+        const std::string id = std::to_string(s.docId), q = std::to_string(s.qtty);
+        Exec("INSERT INTO DOCS (DOC_ID, DOCTYPE, SUBTYPE, DOCNO, DOCDATE, DEP_ID, STATUS, CLOSEDATE, USER_ID) "
+             "VALUES (" + id + ", 40, 40, '" + id + "', '2024-03-04', 908, 2, '2024-03-04 12:00:00', 9035)");
+        Exec("INSERT INTO BILLS (DOC_ID, SMEN_ID, BILLNO, PAYMENT, SALETYPE, CACHE_PAY, E_PAY, AVANS_PAY) "
+             "VALUES (" + id + ", 9037, " + id + ", " + std::to_string(s.payment) + ", 1, 0, " + q + " * 20, 0)");
+        Exec("INSERT INTO DOCITEM (DOC_ID, NUM, IID, ZNAK, QTTY, FLOATQTTY, NDS, SSUM, SNDSSUM, SALLSUM, RSUM, "
+             "DISCSUM, ASUM, NDSSUM, E_PAY) VALUES (" + id + ", 1, 990062, -1, -" + q + ", -" + q + ", 20, -" + q +
+             " * 15, -" + q + " * 3, -" + q + " * 18, -" + q + " * 20, 0, -" + q + " * 20, -" + q + " * 3.33, " + q +
+             " * 20)");
+    }
+    const std::string file = out() + Today("yymmdd") + ".csv";
+    ASSERT_EQ(Export(21, "908"), "Выполнено (" + file + ")") << LogText();
+    const CsvRead csv = ReadCsv(file);
+    ASSERT_TRUE(csv.error.empty()) << csv.error;
+    const std::vector<std::string> expected = {
+        "ДК;РН;02.03.2024;Аптека Заречная;",
+        "ТЧ;Шприц 5мл;20%;уп;1.000;20.00;",
+        // One document of the day, a line per payment kind in the order of the kinds.
+        "ДК;РК;04.03.2024;Аптека Заречная;",
+        "ТЧ;Шприц 5мл;20%;уп;4.000;20.00;",
+        "ТЧ;Шприц 5мл;20%;уп;9.000;20.00;",
+        "ТЧ;Шприц 5мл;20%;уп;2.000;20.00;",
+    };
+    EXPECT_EQ(csv.lines, expected);
+    EXPECT_NE(LogText().find("  Выгружено 4 записей"), std::string::npos);
+}
+
 // Line breaks inside the host's texts: each (CR LF, CR or LF) is written as a
 // blank, so every line of the file still starts with "ДК;" or "ТЧ;" and has
 // its kind's fields.
