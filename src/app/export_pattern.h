@@ -17,6 +17,7 @@
 
 #include "infra/export_params.h"
 #include "infra/export_outcome.h"
+#include "delivery/ftp_upload.h"
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
@@ -106,6 +107,11 @@ public:
     void DoExportDoc();
     // Stores a pattern file in the database.
     void LoadPattern(const std::string& FileName);
+    // "/RESEND": uploads every file of Unsent/ with the FTP settings of the
+    // named pattern; each delivered file moves to Trash/, the others stay.
+    // The status names how many went and how many are left; a file left
+    // fails the run as a failed delivery.
+    void ResendUnsent(const std::vector<std::string>& Args);
 
     // Replaces the running executable by a newer signed build of UPD_EXE; true
     // when it did and the process must restart. Opens the database as the
@@ -123,6 +129,15 @@ public:
 
 private:
     void RunSteps(const std::vector<std::string>& Args);
+    // Loads the pattern FParams names, checks its root and finds its three
+    // sections; returns the root.
+    TXmlNode LoadNamedPattern();
+    // What the run report learns from the run as it goes.
+    void ReportPatternKind(const TXmlNode& root);
+    void ReportDelivery();
+    void ReportOutcome();
+    // The upload settings of the run, the per-file results going to the run report.
+    TFtpUploadOptions UploadOptions();
     // After a successful upload: the status names the file on the server.
     void RecordDelivered();
     void ReadPatternSettings();
