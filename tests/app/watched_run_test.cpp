@@ -195,22 +195,23 @@ TEST_F(WatchedRunTest, TerminalSeesTheOutcomeLineAndAPipeSeesNothing) {
 }
 
 TEST_F(WatchedRunTest, SecondStartIsToldOnlyAtATerminal) {
-    // The lock of the installation, held by this test as another run would.
-    const std::string savedTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-    setenv("TMPDIR", (tmp_ / "tmp").c_str(), 1);
+    // The lock of the installation (in its common data folder), held by this
+    // test as another run would.
+    const std::string savedData = getenv("LEDGRIX_COMMON_DATA") ? getenv("LEDGRIX_COMMON_DATA") : "";
+    setenv("LEDGRIX_COMMON_DATA", (tmp_ / "data").c_str(), 1);
     InstanceLock first;
     ASSERT_TRUE(first.Acquire("Ledgrix"));
+    if (savedData.empty())
+        unsetenv("LEDGRIX_COMMON_DATA");
+    else
+        setenv("LEDGRIX_COMMON_DATA", savedData.c_str(), 1);
     int code = -1;
     EXPECT_EQ(RunOnTerminal("/EXITCODES", &code), "Ledgrix: уже выполняется другой запуск (Ledgrix), ничего не сделано\n");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(Output(), "");
-    EXPECT_FALSE(fs::exists(WorkDir())) << "no log, no report";
+    EXPECT_FALSE(fs::exists(WorkDir() + "Log")) << "no log, no report";
     first.Release();
-    if (savedTmp.empty())
-        unsetenv("TMPDIR");
-    else
-        setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST_F(WatchedRunTest, HelpAndVersionSwitches) {
@@ -229,15 +230,17 @@ TEST_F(WatchedRunTest, HelpAndVersionSwitches) {
         // Standard input that is no terminal is not waited on, even while it stays open.
         EXPECT_TRUE(EndsWithInputOpen(sw, 30));
     }
-    EXPECT_FALSE(fs::exists(WorkDir())) << "the help starts no log";
+    // The lock file lives in the work folder; the log folder stays unmade.
+    EXPECT_FALSE(fs::exists(WorkDir() + "Log")) << "the help starts no log";
 
     const std::string ini = test::ReadFileText(tmp_ / "app/Ledgrix.ini");
     fs::remove(tmp_ / "app/ZrvDB.ini");
+    fs::remove_all(WorkDir());
     EXPECT_EQ(Run("--version"), 0);
     EXPECT_TRUE(std::regex_match(Output(), std::regex(std::string("Ledgrix ") + LGX_VERSION_STRING +
                                                       R"( \(\d{4}-\d\d-\d\d, Linux \S+\)\n)")))
         << Output();
-    EXPECT_FALSE(fs::exists(WorkDir())) << "no log, no report";
+    EXPECT_FALSE(fs::exists(WorkDir())) << "no lock, no log, no report";
     EXPECT_EQ(test::ReadFileText(tmp_ / "app/Ledgrix.ini"), ini) << "the INI file is untouched";
     EXPECT_FALSE(fs::exists(tmp_ / "app/ZrvDB.ini"));
 }
