@@ -42,6 +42,11 @@ target_compile_definitions(lgx_xlsxwriter PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(lgx_xlsxwriter PRIVATE -w)
 target_link_libraries(lgx_xlsxwriter PUBLIC lgx_zlib)
 
+# nlohmann/json: the single header of the upstream release the Debian source
+# package carries.
+add_library(lgx_json INTERFACE)
+target_include_directories(lgx_json SYSTEM INTERFACE ${tp}/src/nlohmann-json3/single_include)
+
 add_library(lgx_firebird_headers INTERFACE)
 target_include_directories(lgx_firebird_headers SYSTEM INTERFACE ${tp}/firebird-include)
 
@@ -53,9 +58,10 @@ set(LGX_GSF ole32 uuid)
 set(LGX_CURL wininet)
 set(LGX_XLSXWRITER lgx_xlsxwriter)
 set(LGX_SODIUM lgx_sodium)
+set(LGX_JSON lgx_json)
 set(LGX_PLATFORM_LIBS shell32 ole32 advapi32 psapi user32 gdi32)
 # Sources for one system only: the Linux ones are left out, the Windows ones
 # live in win/ beside them.
-set(LGX_EXCLUDE_platform codepage_table.cpp firebird_client.cpp stale_temporaries.cpp)
+set(LGX_EXCLUDE_platform codepage_table.cpp firebird_client.cpp stale_temporaries.cpp run_facts.cpp)
 set(LGX_EXCLUDE_xls ole2_stream_file.cpp)
 set(LGX_EXCLUDE_delivery ftp_transport_curl.cpp)

@@ -14,7 +14,8 @@ target_link_libraries(Ledgrix PRIVATE lgx_win_resources)
 # (the instance lock, stale temporaries, paths and file tests check Linux behaviour
 # (fork, flock, "/" paths, case-sensitive masks); the Windows side is in tests/platform/win/)
 set(win_tests_platform tests/platform/codepage_test.cpp tests/platform/utf8_test.cpp
-  tests/platform/replacing_file_test.cpp tests/platform/version_stamp_test.cpp tests/platform/win/*.cpp)
+  tests/platform/replacing_file_test.cpp tests/platform/version_stamp_test.cpp tests/platform/run_facts_test.cpp
+  tests/platform/win/*.cpp)
 set(win_tests_infra tests/infra/*.cpp)
 set(win_tests_expr tests/pattern/expr/aggregates_test.cpp tests/pattern/expr/convert_expr_test.cpp
   tests/pattern/expr/oper_id_test.cpp tests/pattern/expr/value_format_test.cpp

@@ -13,7 +13,7 @@ out="$root/build-win"
 tp="$out/third_party"
 host=x86_64-w64-mingw32
 # Debian 12 source packages: name=version.
-SOURCES=(pugixml=1.13-0.2 libsodium=1.0.18-1+deb12u1 zlib=1:1.2.13.dfsg-1 libxlsxwriter=1.1.4-2)
+SOURCES=(pugixml=1.13-0.2 libsodium=1.0.18-1+deb12u1 zlib=1:1.2.13.dfsg-1 libxlsxwriter=1.1.4-2 nlohmann-json3=3.11.2-2)
 
 mkdir -p "$tp/src" "$out/licenses"
 for pkg in "${SOURCES[@]}"; do
@@ -46,6 +46,7 @@ cp "$tp/src/pugixml/LICENSE.md" "$out/licenses/pugixml-LICENSE.md"
 cp "$tp/src/libsodium/LICENSE" "$out/licenses/libsodium-LICENSE"
 cp "$tp/src/zlib/LICENSE" "$out/licenses/zlib-LICENSE" 2>/dev/null || cp "$tp/src/zlib/README" "$out/licenses/zlib-README"
 cp "$tp/src/libxlsxwriter/License.txt" "$out/licenses/libxlsxwriter-License.txt"
+cp "$tp/src/nlohmann-json3/LICENSE.MIT" "$out/licenses/nlohmann-json-LICENSE.MIT"
 cp /usr/src/googletest/LICENSE "$out/licenses/googletest-LICENSE" 2>/dev/null || cp /usr/share/doc/googletest/copyright "$out/licenses/googletest-copyright"
 
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

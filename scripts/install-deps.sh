@@ -28,8 +28,9 @@ install_linux() {
     libgtest-dev libgmock-dev libbenchmark-dev \
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils \
     libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev libgsf-1-dev libfreexl-dev \
-    libsodium-dev libshp-dev \
-    python3-dbfread python3-dbf python3-xlrd python3-openpyxl python3-pyftpdlib libxml2-utils \
+    libsodium-dev libshp-dev nlohmann-json3-dev tzdata \
+    python3-dbfread python3-dbf python3-xlrd python3-openpyxl python3-pyftpdlib python3-prometheus-client \
+    libxml2-utils \
     libreoffice-calc-nogui libreoffice-base-drivers \
     clang libclang-rt-14-dev
 }

@@ -4,6 +4,11 @@
 
 #include "app/export_pattern.h"
 #include "app/pattern_check.h"
+#include "app/run_metrics.h"
+#include "app/run_params.h"
+#include "app/run_report.h"
+#include "app/run_watch.h"
+#include "lgx_version.h"
 #include "delivery/progress_log.h"
 #include "infra/app_globals.h"
 #include "infra/db/dm_connect.h"
@@ -15,6 +20,8 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/run_facts.h"
+#include "platform/terminal.h"
 
 namespace lgx {
 
@@ -58,10 +65,24 @@ std::vector<std::string> HelpLines() {
     };
 }
 
-void ShowHelp() {
+void ShowHelp(bool waitOnlyAtTerminal) {
     PrepareConsoleOutput();
     for (const auto& line : HelpLines()) ConsoleWriteLine(line);
-    ConsoleWaitForEnter();
+    if (!waitOnlyAtTerminal || StdInIsTerminal()) ConsoleWaitForEnter();
+}
+
+std::string VersionLine() {
+    return "Ledgrix " + std::string(LGX_VERSION_STRING) + " (" + LGX_BUILD_DATE + ", " + PlatformName() + ")";
+}
+
+bool VersionRequested() {
+    const auto& args = ProcessArgs();
+    return args.size() > 1 && args[1] == "-" + std::string(sw::Version);
+}
+
+void ShowVersion() {
+    PrepareConsoleOutput();
+    ConsoleWriteLine(VersionLine());
 }
 
 namespace {
@@ -125,10 +146,8 @@ void RestartExe() {
 
 namespace {
 
-void LogEscaped(const std::exception& e) {
-    TLogger::LogExcept(e, "", true);
-    TLogger::LogAppFinish(false);
-}
+// The exit code the run ends with: 0 unless the exit codes are turned on.
+int RunExitCode = 0;
 
 // A run that could write neither its log nor its status entry says so on
 // standard error, in one line, so that a scheduler's mail shows it.
@@ -143,38 +162,123 @@ void ReportWhenNothingRecorded(const std::string& outcome) {
     ConsoleErrorLine(line);
 }
 
+std::vector<std::string> ArgsAfterProgram() {
+    const auto& all = ProcessArgs();
+    return std::vector<std::string>(all.size() > 1 ? all.begin() + 1 : all.end(), all.end());
+}
+
+void WriteWatchedRun(const std::string& escaped) {
+    TRunReport& report = CurrentRunReport();
+    report.EndMs = UnixTimeMs();
+    if (!escaped.empty() && !report.OutcomeSet) {
+        // A failure before the run could record one (the log, the modules).
+        ExportOutcome failure = ExportOutcome::Failure(outcome_step::kSettings, escaped);
+        report.SetOutcome(failure, StatusText(failure, false));
+    }
+    if (report.Kind == run_kind::kUpdate) report.SetOutcome(ExportOutcome::Done(""), "");
+    report.LogFile = TLogger::WriteFailure().empty() ? TLogger::GetLogFile() : std::string();
+    const TWatchSettings watch = ReadWatchSettings(ProgramIniName(), ArgsAfterProgram(), TLogger::GetLogDir());
+    if (watch.ExitCodes) RunExitCode = ExitCodeOf(report.Class);
+    if (!watch.ReportFile.empty()) {
+        const std::string line = RunReportLine(report, LGX_VERSION_STRING, HostName(), ProcessId());
+        if (std::string why = AppendRunReport(watch.ReportFile, line); !why.empty())
+            TLogger::LogStrTime("Ошибка записи отчёта о выгрузке " + watch.ReportFile + " : " + why);
+    }
+    if (!watch.MetricsFile.empty()) {
+        if (std::string why = ReplaceMetricsFile(watch.MetricsFile, RunMetricsText(report)); !why.empty())
+            TLogger::LogStrTime("Ошибка записи файла метрик " + watch.MetricsFile + " : " + why);
+    }
+}
+
+// The end of a run for those who watch it: the run report's line, the
+// metrics file, the exit code. None of them changes the run's outcome; one
+// that cannot be written adds a line to the log.
+void FinishWatchedRun(const std::string& escaped) {
+    try {
+        WriteWatchedRun(escaped);
+    } catch (const std::exception& e) {
+        TLogger::LogStrTime("Ошибка записи отчёта о выгрузке : " + std::string(e.what()));
+    } catch (...) {
+        TLogger::LogStrTime("Ошибка записи отчёта о выгрузке : Неизвестное исключение");
+    }
+}
+
+// A person at a terminal sees how the run ended and where its log is; logs
+// and scheduled runs keep their output as it is.
+void TellTerminal(const std::string& outcome) {
+    if (!StdErrIsTerminal()) {
+        ReportWhenNothingRecorded(outcome);
+        return;
+    }
+    ConsoleErrorLine(TerminalOutcomeLine(CurrentRunReport(), TLogger::GetLogFile(), TLogger::WriteFailure(),
+                                         StatusWriteProblem()));
+}
+
+void LogEscaped(const std::exception& e) {
+    TLogger::LogExcept(e, "", true);
+    FinishWatchedRun(e.what());
+    TLogger::LogAppFinish(false);
+    TellTerminal(std::string("ошибка: ") + e.what());
+}
+
 // Steps from the log start to the finish block; nothing escapes.
 void ExportRun() {
     try {
         glAppPrintRoot = "Office";
         TLogger::Init(3, false);
         TLogger::LogAppStart(true);
+        CurrentRunReport().CommandLine = ArgsWithoutPasswords(ProcessArgs());
+        CurrentRunReport().Installation = ExeSuffix;
         if (RunExportModules()) {
             // The old process ends without a finish block; the new one starts its own.
             NeedRestart = true;
+            CurrentRunReport().Kind = run_kind::kUpdate;
+            CurrentRunReport().Details["updated_exe"] = UpdatedExe;
+            FinishWatchedRun("");
             return;
         }
+        FinishWatchedRun("");
         TLogger::LogAppFinish(true);
-        ReportWhenNothingRecorded("выполнено");
+        TellTerminal("выполнено");
     } catch (const std::exception& e) {
         LogEscaped(e);
-        ReportWhenNothingRecorded(std::string("ошибка: ") + e.what());
     } catch (...) {
         LogEscaped(ELgxError("Неизвестное исключение"));
-        ReportWhenNothingRecorded("ошибка: Неизвестное исключение");
     }
+}
+
+// "--help", "-h" and "/?" show the help; "--version" the version line.
+bool IsHelpSwitch(const std::string& arg) {
+    return arg == "/" + std::string(sw::Help) || arg == "-" + std::string(sw::HelpLong) ||
+           arg == "-" + std::string(sw::HelpShort);
 }
 
 }  // namespace
 
 int RunEntry() {
     NeedRestart = false;
+    RunExitCode = 0;
+    CurrentRunReport().StartMs = UnixTimeMs();
+    const auto& args = ProcessArgs();
+    // The version touches nothing: no lock, no INI file, no log, no database.
+    if (VersionRequested()) {
+        try {
+            ShowVersion();
+        } catch (...) {
+        }
+        return 0;
+    }
     InstanceLock AMutex;
-    if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) return 0;
+    if (!AMutex.Acquire("Ledgrix" + ExeSuffix)) {
+        // Silent for schedulers; a person at a terminal learns why nothing happened.
+        if (StdErrIsTerminal())
+            ConsoleErrorLine("Ledgrix: уже выполняется другой запуск (Ledgrix" + ExeSuffix + "), ничего не сделано");
+        return 0;
+    }
     try {
-        const auto& args = ProcessArgs();
-        if (args.size() > 1 && args[1] == "/" + std::string(sw::Help))
-            ShowHelp();
+        if (args.size() > 1 && IsHelpSwitch(args[1]))
+            // "/?" waits for a line of any input; "--help" and "-h" only for a person typing.
+            ShowHelp(args[1] != "/" + std::string(sw::Help));
         else
             ExportRun();
     } catch (...) {
@@ -182,7 +286,7 @@ int RunEntry() {
     }
     AMutex.Release();
     if (NeedRestart) RestartExe();
-    return 0;
+    return RunExitCode;
 }
 
 }  // namespace lgx

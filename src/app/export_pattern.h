@@ -23,6 +23,7 @@
 #include "infra/diagnostics.h"
 #include "infra/export_params.h"
 #include "infra/export_outcome.h"
+#include "delivery/ftp_upload.h"
 #include "delivery/progress_log.h"
 #include "infra/db/dm_connect.h"
 #include "infra/db/ibc_query.h"
@@ -112,6 +113,11 @@ public:
     void DoExportDoc();
     // Stores a pattern file in the database.
     void LoadPattern(const std::string& FileName);
+    // "/RESEND": uploads every file of Unsent/ with the FTP settings of the
+    // named pattern; each delivered file moves to Trash/, the others stay.
+    // The status names how many went and how many are left; a file left
+    // fails the run as a failed delivery.
+    void ResendUnsent(const std::vector<std::string>& Args);
 
     // A check (/CHECK) or preview (/PREVIEW:N) of the pattern the arguments
     // name ("-L <file>": the file instead of the stored pattern): every
@@ -155,6 +161,15 @@ private:
     void ReportRefusedOperations(const std::string& message);
     // A check: the texts the run's encoder changed, as one problem.
     void ReportEncodingChanges();
+    // Loads the pattern FParams names (a check: or the file of "-L" in Args),
+    // checks its root and finds its three sections; returns the root.
+    TXmlNode LoadNamedPattern(const std::vector<std::string>& Args = {});
+    // What the run report learns from the run as it goes.
+    void ReportPatternKind(const TXmlNode& root);
+    void ReportDelivery();
+    void ReportOutcome();
+    // The upload settings of the run, the per-file results going to the run report.
+    TFtpUploadOptions UploadOptions();
     // After a successful upload: the status names the file on the server.
     void RecordDelivered();
     void ReadPatternSettings();

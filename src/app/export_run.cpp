@@ -2,9 +2,11 @@
 #include "app/export_pattern.h"
 #include "app/pattern_check.h"
 #include "app/run_params.h"
+#include "app/run_report.h"
 #include "app/terminal_progress.h"
 #include "app/run_settings.h"
 #include "app/run_switches.h"
+#include "infra/settings_keys.h"
 #include "delivery/ftp_upload.h"
 #include "delivery/unsent_files.h"
 #include "infra/errors.h"
@@ -55,6 +57,8 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
         for (const std::string& line : KeepUnsentFiles(TmpDir(), UnsentDir())) WriteLog(line, FUpdateLog);
         if (auto file = FindImportFileSwitch(Args)) {
             FRunStep = outcome_step::kImport;
+            CurrentRunReport().Kind = run_kind::kImport;
+            CurrentRunReport().Details["file"] = *file;
             // "-L" always imports: a file that cannot be read stops the run
             // before anything is exported, and the status says so.
             if (std::string problem = ImportFileProblem(*file); !problem.empty()) {
@@ -62,19 +66,28 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
                 throw ELgxError(problem);
             }
             LoadPattern(*file);
+            // The report names the pattern as an export would: its short name.
+            const std::string stored = ImportedPatternName(*file);
+            CurrentRunReport().Pattern = stored.substr(stored.find_last_of('\\') + 1);
+            return Result;
+        }
+        if (FindSwitchValue(Args, std::string(sw::Resend))) {
+            CurrentRunReport().Kind = run_kind::kResend;
+            ResendUnsent(Args);
             return Result;
         }
         RunSteps(Args);
         Result = FParams.SingleDepFile ? std::string() : FParams.OutFName;
+        // The files as written, before a delivery moves them.
+        CurrentRunReport().DescribeFiles(FOutcome.Files);
         if (FParams.Target == "FTP") {
             FRunStep = outcome_step::kDelivery;
-            TFtpUploadOptions upload;
-            upload.RetryDelayMs = int64_t{FParams.FTP.FtpRetryDelaySec} * 1000;
-            CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog, upload);
+            CopyDirToFtp(TmpDir(), FParams.FTP, FUpdateLog, UploadOptions());
             MoveDir(TmpDir(), TrashDir());
             FRunStep = outcome_step::kStatus;
             RecordDelivered();
         }
+        ReportOutcome();
     } catch (const std::exception& e) {
         RecordFailure(Args, e.what());
         throw;
@@ -83,18 +96,6 @@ std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {
 }
 
 void TdmExportPattern::RecordFailure(const std::vector<std::string>& Args, const std::string& message) {
-    std::string ini = FIniName;
-    std::string pattern = FParams.PatternName;
-    if (ini.empty()) {
-        // The import has no INI file of its own: its error reaches the log
-        // through the entry only.
-        if (FindImportFileSwitch(Args)) return;
-        // Without the program's INI file there is no status entry to keep:
-        // the log (or standard error) tells.
-        if (!FileExists(ProgramIniName())) return;
-        ini = ProgramIniName();
-        pattern = PatternNameOf(ini, Args);
-    }
     // The export's own failure keeps its class, step and files; any other
     // failure is one of the step under way.
     if (!FOutcome.Failed()) {
@@ -106,6 +107,21 @@ void TdmExportPattern::RecordFailure(const std::vector<std::string>& Args, const
         FOutcome = std::move(failure);
     }
     FOutcome.Message = message;
+    CurrentRunReport().DescribeFiles(FOutcome.Files);
+    ReportOutcome();
+    std::string ini = FIniName;
+    std::string pattern = FParams.PatternName;
+    if (ini.empty()) {
+        // The import has no INI file of its own: its error reaches the log
+        // through the entry only.
+        if (FindImportFileSwitch(Args)) return;
+        // Without the program's INI file there is no status entry to keep:
+        // the log (or standard error) tells.
+        if (!FileExists(ProgramIniName())) return;
+        ini = ProgramIniName();
+        pattern = PatternNameOf(ini, Args);
+        if (CurrentRunReport().Pattern.empty()) CurrentRunReport().Pattern = pattern;
+    }
     try {
         WriteStatus(ini, pattern, FOutcome, FUpdateLog);
     } catch (const std::exception& statusError) {
@@ -145,21 +161,11 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     if (auto file = FindImportFileSwitch(Args); Checking() && file && FParams.PatternName.empty())
         FParams.PatternName = ImportedShortName(*file);
     TestInputParams();
+    CurrentRunReport().PeriodStart = FParams.B_Date;
+    CurrentRunReport().PeriodEnd = FParams.E_Date;
 
-    // The pattern and its sections; a check collects every problem of them
-    // and ends after them when there are any.
-    TDiagnostics firstRaises;
-    TDiagnostics& diag = Checking() ? FCheck->Problems : firstRaises;
-    const size_t before = diag.Problems().size();
-    LoadRunPattern(Args, diag);
-    if (diag.Problems().size() != before) throw ECheckEnded();  // nothing to read in it
-    const TPatternSections sections = ReadPatternSections(*FPattern, diag);
-    if (diag.Problems().size() != before) throw ECheckEnded();
-    TXmlNode root = sections.root;
-    FSetupNode = sections.setup;
-    FObjNode = sections.objects;
-    FParamNode = sections.params;
-    FObjXml = sections.objectsXml;
+    TXmlNode root = LoadNamedPattern(Args);
+    FObjXml = FObjNode.WriteToString();
     // The selection finds "ПараметрыВыгрузки" (the grouping) under the root.
     Selection.SetPattern(FObjNode.Raw(), FSetupNode.Raw(), root.Raw());
     Selection.SetLogCallback(FUpdateLog);
@@ -210,8 +216,11 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     FParams.IgnoreBad = IgnoreBadReports(FSetupNode.Raw());
 
     if (FParams.Target == "FTP") FParams.OutPath = TmpDir();
+    ReportDelivery();
 
     ResolveDepartments();
+    CurrentRunReport().Departments.emplace();
+    for (int16_t dep : ParseDepList(FParams.SDeps)) CurrentRunReport().Departments->push_back(dep);
     WarnAboutReturns();
 
     FDepCount = static_cast<int16_t>(ParseDepList(FParams.SDeps).size());
@@ -242,6 +251,24 @@ void TdmExportPattern::LoadRunPattern(const std::vector<std::string>& Args, TDia
     }
     // Patterns are read with the administrator's connection the update check left.
     if (!PatternManager.LoadPatternN(FParams.PatternName, diag)) throw ELgxError("Ошибка загрузки схемы");
+}
+
+TXmlNode TdmExportPattern::LoadNamedPattern(const std::vector<std::string>& Args) {
+    CurrentRunReport().Pattern = FParams.PatternName;
+    // The pattern and its sections; a check collects every problem of them
+    // and ends after them when there are any.
+    TDiagnostics firstRaises;
+    TDiagnostics& diag = Checking() ? FCheck->Problems : firstRaises;
+    const size_t before = diag.Problems().size();
+    LoadRunPattern(Args, diag);
+    if (diag.Problems().size() != before) throw ECheckEnded();  // nothing to read in it
+    const TPatternSections sections = ReadPatternSections(*FPattern, diag);
+    if (diag.Problems().size() != before) throw ECheckEnded();
+    FSetupNode = sections.setup;
+    FObjNode = sections.objects;
+    FParamNode = sections.params;
+    ReportPatternKind(sections.root);
+    return sections.root;
 }
 
 void TdmExportPattern::FillFreeVars() {

@@ -1,6 +1,7 @@
 // Program entry: records the arguments, applies the fixed Russian number and
 // date settings, reads the installation suffix and log root, then runs the
-// entry sequence. The exit code is always 0.
+// entry sequence, whose result is the exit code (0 unless the exit codes are
+// turned on).
 #include "app/entry.h"
 #include "infra/format.h"
 #include "infra/logger.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
         volatile const char* stamp = lgx::ProgramVersionStamp();
         (void)stamp;
         lgx::RussianRegionSettings(lgx::FormatSettings());
-        lgx::ReadHostLogSettings();
+        // "--version" reads no settings file at all.
+        if (!lgx::VersionRequested()) lgx::ReadHostLogSettings();
         return lgx::RunEntry();
     } catch (...) {
         return 0;

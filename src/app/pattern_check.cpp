@@ -1,6 +1,7 @@
 #include "app/pattern_check.h"
 
 #include "app/export_pattern.h"
+#include "app/run_report.h"
 #include "app/run_switches.h"
 #include "infra/db/close_on_exit.h"
 #include "infra/format.h"
@@ -113,7 +114,17 @@ size_t TdmExportPattern::RunCheck(const std::vector<std::string>& Args) {
     };
     const std::vector<TProblem>& problems = FCheck->Problems.Problems();
     for (const TProblem& p : problems) show(ProblemLine(p));
-    show(CheckSummary(problems.size()));
+    const std::string summary = CheckSummary(problems.size());
+    show(summary);
+
+    // The run report records the check with its problem count; problems
+    // make it a failed run, which the exit codes (if on) tell.
+    TRunReport& report = CurrentRunReport();
+    report.Kind = preview ? run_kind::kPreview : run_kind::kCheck;
+    report.Details["problems"] = problems.size();
+    report.SetOutcome(problems.empty() ? ExportOutcome::Done(summary)
+                                       : ExportOutcome::Failure(outcome_step::kCheck, summary),
+                      summary);
     return problems.size();
 }
 

@@ -69,21 +69,25 @@ void CopyDirToFtp(const std::string& dirName, const TParamsFTP& ftpParams, const
     const int attempts = Options.Attempts > 0 ? Options.Attempts : 1;
     int uploaded = 0;
     for (const auto& file : files) {
-        std::string lastError;
+        TFtpFileResult result;
+        result.File = file;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
+            result.Attempts = attempt;
             try {
                 UploadWith(ftp, dir + file, ftpParams, UpdateLog);
                 ++uploaded;
-                lastError.clear();
+                result.Delivered = true;
+                result.Error.clear();
                 break;
             } catch (const std::exception& e) {
-                lastError = e.what();
+                result.Error = e.what();
                 ftp.Disconnect();
                 if (attempt < attempts) SleepMs(Options.RetryDelayMs);
             }
         }
         // Only the reason of the last attempt is kept, so the log says why.
-        if (!lastError.empty()) WriteLog(lastError, UpdateLog);
+        if (!result.Delivered) WriteLog(result.Error, UpdateLog);
+        if (Options.Results) Options.Results->push_back(std::move(result));
     }
     ftp.Destroy();
     if (uploaded < listed) {

@@ -12,15 +12,26 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "infra/export_params.h"
 #include "delivery/progress_log.h"
 
 namespace lgx {
 
+// How the upload of one file of a folder went.
+struct TFtpFileResult {
+    std::string File;  // the file's name in the folder
+    int Attempts = 0;
+    bool Delivered = false;
+    std::string Error;  // the last attempt's reason; empty once delivered
+};
+
 struct TFtpUploadOptions {
     int Attempts = 6;               // per file
     int64_t RetryDelayMs = 10000;   // between two attempts of one file
+    // When given, receives one entry per file, in upload order.
+    std::vector<TFtpFileResult>* Results = nullptr;
 };
 
 // Uploads one file into ftpParams.FtpDir under the file's own name (through

@@ -42,6 +42,10 @@ inline constexpr TSettingKey DbAdminPassword{kHostIniFile, "Db", "AdminPassword"
 inline constexpr TSettingKey ExeSuffix{kHostIniFile, "Exe", "ExeSuffix"};
 inline constexpr TSettingKey LogRootDir{kHostIniFile, "Log", "LogRootDir"};
 inline constexpr TSettingKey UpdatePublicKey{kHostIniFile, "Update", "PublicKey"};
+// Ledgrix.ini, section [PARAMS]: what a run tells those who watch it.
+inline constexpr TSettingKey RunReport{kProgramIniFile, "PARAMS", "RUN_REPORT"};
+inline constexpr TSettingKey ExitCodes{kProgramIniFile, "PARAMS", "EXIT_CODES"};
+inline constexpr TSettingKey MetricsFile{kProgramIniFile, "PARAMS", "METRICS_FILE"};
 }  // namespace ini
 
 inline constexpr TSettingKey kSettingKeys[] = {
@@ -49,6 +53,7 @@ inline constexpr TSettingKey kSettingKeys[] = {
     ini::TypeV1,   ini::TypeV2,    ini::FtpRetryDelay, ini::FtpTimeout, ini::Deps,         ini::DbPath,
     ini::DbServer, ini::DbPort,    ini::DbAdminUser, ini::DbAdminPassword, ini::ExeSuffix, ini::LogRootDir,
     ini::UpdatePublicKey,
+    ini::RunReport, ini::ExitCodes, ini::MetricsFile,
 };
 
 // Command-line switches, without their leading "-" or "/".
@@ -65,6 +70,12 @@ inline constexpr std::string_view Help = "?";
 inline constexpr std::string_view LogConsole = "log_console";
 inline constexpr std::string_view LogVerbose = "log_verbose";
 inline constexpr std::string_view Pass = "pass";
+// Whole arguments, compared exactly: "--help", "-h", "--version".
+inline constexpr std::string_view HelpLong = "-help";
+inline constexpr std::string_view HelpShort = "h";
+inline constexpr std::string_view Version = "-version";
+inline constexpr std::string_view ExitCodes = "EXITCODES";
+inline constexpr std::string_view Resend = "RESEND";
 inline constexpr std::string_view Check = "CHECK";
 inline constexpr std::string_view Preview = "PREVIEW";
 }  // namespace sw
@@ -72,6 +83,7 @@ inline constexpr std::string_view Preview = "PREVIEW";
 inline constexpr std::string_view kSwitches[] = {
     sw::Path, sw::FName, sw::Pattern, sw::Deps, sw::PeriodType, sw::PeriodFrom,
     sw::PeriodTo, sw::Import, sw::Help, sw::LogConsole, sw::LogVerbose, sw::Pass,
+    sw::HelpLong, sw::HelpShort, sw::Version, sw::ExitCodes, sw::Resend,
     sw::Check, sw::Preview,
 };
 

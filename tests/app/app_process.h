@@ -87,7 +87,8 @@ protected:
     std::string LogText() const {
         std::string text;
         std::error_code ec;
-        for (auto& e : fs::directory_iterator(WorkDir() + "Log", ec)) text += ReadFileText(e.path().string());
+        for (auto& e : fs::directory_iterator(WorkDir() + "Log", ec))
+            if (e.path().extension() == ".log") text += ReadFileText(e.path().string());
         return text;
     }
     std::string Status(const std::string& key = "Статус") const {

@@ -46,7 +46,9 @@ protected:
     std::vector<std::string> LogFiles(const std::string& dir) const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+        // The run report beside the logs is no log.
+        for (auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().extension() == ".log") names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app_process.h"
 #include "customers/customer_run.h"
+#include "pattern_run.h"
 #include "delivery/ftp_test_server.h"
 #include "infra/ini_file.h"
 #include "infra/text_encoder.h"
@@ -17,42 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A pattern with the given root, type, settings attributes, export objects and
-// the inner XML of "ПараметрыВыгрузки".
-struct PatternText {
-    std::string settings{};
-    std::string params = "<КодВыгрузки>4</КодВыгрузки>";
-    std::string type = "ПоДокументам";
-    std::string objects{};
-    std::string root = "BUHPATTERN";
-    std::string deps = "900";
-    std::string fileName{};
+using test::DocsTxt;
+using test::kNoReports;
+using test::PatternText;
 
-    std::string Xml() const {
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<" + root +
-               " NAME=\"Тестовая схема\" VERSION=\"1.2\" EDIT_DATE=\"01.03.2024\" DEPS=\"" + deps +
-               "\" PATTERNTYPE=\"" + type + "\" FILENAME=\"" + fileName + "\"><Настройки " + settings +
-               "/><ОбъектыВыгрузки>" + objects + "</ОбъектыВыгрузки><ПараметрыВыгрузки>" + params +
-               "</ПараметрыВыгрузки></" + root + ">";
-    }
-};
-
-class ExportRunTest : public test::AppProcessTest {
+class ExportRunTest : public test::PatternRunTest {
 protected:
-    void SetUp() override {
-        AppProcessTest::SetUp();
-        if (IsSkipped()) return;
-        out_ = tmp_ / "out/";
-        tmp_.Write("app/Ledgrix.ini",
-                   "[PARAMS]\nUSERNAME=SYSDBA\nPASSWORD=masterkey\nPATTERN=Тест\nTYPE_ID=3\nTYPE_V1=01.03.2024\n"
-                   "TYPE_V2=11.03.2024\nOUTDIR=" + out_ + "\n");
-    }
-    void Store(const PatternText& p, const std::string& name = "Тест") {
-        Exec("delete from PRINT_FORMS");
-        Exec("insert into PRINT_FORMS (REP_NAME, REP_XML, CREATOR, CHANGE_TIME, DELETED) "
-             "values (:N, :X, 0, current_timestamp, 0)",
-             {Value("Office\\Экспорт в БП\\" + name), Value(p.Xml())});
-    }
     // Runs with a fresh log and status; returns the log.
     std::string RunWith(const PatternText& p, const std::string& args = "") {
         Store(p);
@@ -72,22 +42,7 @@ protected:
         return names;
     }
     static bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
-
-    std::string out_;
 };
-
-const char* kNoReports = "НеПроверятьТО=\"Да\"";
-
-// A text pattern writing docs.txt from the receipts of department 900.
-PatternText DocsTxt() {
-    PatternText p;
-    p.settings = kNoReports;
-    p.type = "TXT формат";
-    p.fileName = "docs.txt";
-    p.objects = "<Приход OBJID=\"0\" DOCTYPE=\"1\" DEPSTR=\"900\"><Операция/></Приход>";
-    p.params = "<Кодировка>UTF-8</Кодировка><Документы>[ДокНом];[ОтделИД]</Документы>";
-    return p;
-}
 
 TEST_F(ExportRunTest, DocumentWiseCodeWithoutExporterEndsWithoutFileAndError) {
     PatternText p;

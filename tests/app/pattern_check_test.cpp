@@ -304,6 +304,12 @@ TEST_F(PatternCheckTest, SixProblemsAtOnceAreAllListed) {
     }
     EXPECT_EQ(Written(), written);
 
+    // The run report records the check with its problem count.
+    const std::string last = Lines(ReadFileText(WorkDir() + "Log/runs.jsonl")).back();
+    EXPECT_NE(last.find("\"kind\":\"check\""), std::string::npos) << last;
+    EXPECT_NE(last.find("\"outcome\":\"error\""), std::string::npos) << last;
+    EXPECT_NE(last.find("\"details\":{\"problems\":6}"), std::string::npos) << last;
+
     // The export stops at the first of them.
     ASSERT_EQ(Run(RunArgs("six", "1,2,3,4")), 0);
     EXPECT_NE(Status().find(SplitCheckLine(lines[0]).message), std::string::npos) << Status();

@@ -5,6 +5,9 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "app/self_update.h"
 #include "app/update_signature.h"
 #include "app_process.h"
@@ -145,6 +148,15 @@ TEST_F(SelfUpdateTest, ReplacesItselfAndRestartsWithTheSameCommandLine) {
     EXPECT_NE(cmds[0].find("/DEPS:900 \"/FNAME:a b.txt\""), std::string::npos) << cmds[0];
     // The new process found its own version in the table and did not update again.
     EXPECT_EQ(log.find("Обнаружена новая версия", found + 1), std::string::npos);
+    // Each process reports its run: the update, then the run of the new build.
+    std::istringstream report(test::ReadFileText(WorkDir() + "Log/runs.jsonl"));
+    std::vector<nlohmann::json> runs;
+    for (std::string line; std::getline(report, line);) runs.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]["kind"], "update");
+    EXPECT_EQ(runs[0]["outcome"], "ok");
+    EXPECT_EQ(runs[1]["kind"], "export");
+    EXPECT_NE(runs[0]["pid"], runs[1]["pid"]);
 }
 
 TEST_F(SelfUpdateTest, UnsignedOrWronglySignedBuildIsRefused) {
