@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/export_pattern.h"
+#include "app/pattern_check.h"
 #include "app/run_metrics.h"
 #include "app/run_params.h"
 #include "app/run_report.h"
@@ -112,6 +113,13 @@ bool RunExportModules() {
     ModulesGuard guard;
     dmConnect = new TdmConnect();
     dmExportPattern = new TdmExportPattern(*dmConnect);
+    const auto& args = ProcessArgs();
+    const std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    // A check changes nothing: no update, no status entry.
+    if (IsCheckRun(rest)) {
+        dmExportPattern->RunCheck(rest);
+        return false;
+    }
     try {
         if (dmExportPattern->TryUpdateExe()) {
             UpdatedExe = dmExportPattern->UpdatedExeFile();
@@ -120,9 +128,7 @@ bool RunExportModules() {
     } catch (const std::exception& e) {
         // Opening the database failed before the run began: the status entry
         // must not keep the previous run's outcome.
-        const auto& all = ProcessArgs();
-        dmExportPattern->RecordFailure(std::vector<std::string>(all.size() > 1 ? all.begin() + 1 : all.end(), all.end()),
-                                       e.what());
+        dmExportPattern->RecordFailure(rest, e.what());
         throw;
     }
     dmExportPattern->Run();

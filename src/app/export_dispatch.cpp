@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/export_pattern.h"
+#include "app/pattern_check.h"
 #include "app/run_settings.h"
 #include "customers/exporter_registry.h"
 #include "infra/errors.h"
@@ -61,19 +62,32 @@ void TdmExportPattern::DoExport() {
     TStagedFileSet* staging = FParams.SingleDepFile ? &depFiles : nullptr;
     int64_t Total = 0;
     TEncodingChangesWarning changes{FEncoder, FUpdateLog};
-    PrepareData();
+    // A check names the operation whose part of the statement the engine refuses.
+    auto statement = [this](auto&& step) {
+        if (!Checking()) return step();
+        try {
+            return step();
+        } catch (const std::exception& e) {
+            ReportRefusedOperations(e.what());
+            throw ECheckEnded();
+        }
+    };
+    statement([this] { PrepareData(); });
     Selection.ClearDepsParam();
     const TDeps& deps = FDeps();
     for (size_t i = 0; i < deps.size(); ++i) {
         Selection.SetDepsParam(std::to_string(deps[i].DepId));
         // One file per department, or all departments together after the last.
         if (!FParams.SingleDepFile && i + 1 != deps.size()) continue;
-        Selection.FixDepsParamStr();
-        FResCount = FillData();
-        if (FResCount > 0) {
+        FResCount = statement([this] {
+            Selection.FixDepsParamStr();
+            return FillData();
+        });
+        if (FResCount == 0 && Checking()) ReportProblem("Ошибка. Нет данных для выгрузки");
+        // A check formats an empty result too: its expressions are checked all the same.
+        if (FResCount > 0 || Checking()) {
             WriteLog("   Отобрано записей " + std::to_string(FResCount), FUpdateLog);
-            if (!FParams.NotControlDicLink) ControlDicLink();
-            ControlDic();
+            if (FResCount > 0) CheckReferences();
             WriteLog("Идёт процесс выгрузки ...", FUpdateLog);
             switch (FOutFrmt) {
                 case kFrmtDBF:
@@ -88,7 +102,13 @@ void TdmExportPattern::DoExport() {
                 default:
                     outcome.Supersede(
                         ExportOutcome::Failure(outcome_step::kFormat, "Ошибка. Формат выгрузки не определен."));
+                    if (Checking()) ReportProblem(outcome.Message);
                     break;
+            }
+            // A preview shows the first file only.
+            if (Checking() && FCheck->PreviewRecords > 0) {
+                qrData.Close();
+                break;
             }
             if (FParams.SingleDepFile) {
                 Selection.ClearDepsParam();
@@ -104,11 +124,73 @@ void TdmExportPattern::DoExport() {
             if (!FParams.SingleDepFile) break;
         }
     }
-    if (staging) PutDepartmentFiles(depFiles, outcome);
+    if (staging && !Checking()) PutDepartmentFiles(depFiles, outcome);
     FOutcome = outcome;
-    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     FResCount = static_cast<int32_t>(Total);
+    if (Checking()) return;  // its problems are collected
+    if (outcome.Failed()) throw ELgxError("Данные не выгружены : " + outcome.Message);
     WriteLog(outcome.Message, FUpdateLog);
+}
+
+void TdmExportPattern::ReportRefusedOperations(const std::string& message) {
+    // Each operation's part alone, with the run's departments and period.
+    bool named = false;
+    for (TXmlNode obj : FObjNode.Elements()) {
+        if (!Selection.IsIncluded(obj.Raw())) continue;
+        TExportSelection one(&dm_.Connect, FParams, &dm_.trRead);
+        one.SetPattern(FObjNode.Raw(), FSetupNode.Raw(), FPattern->Root().Raw());
+        one.SetLogCallback([](const std::string&) {});
+        one.FindVarColumn = Selection.FindVarColumn;
+        one.FOnlyObject = obj.Raw();
+        one.FDeps = Selection.FDeps;
+        try {
+            one.CreateSQL();
+            one.prepareData();
+            one.ClearDepsParam();
+            for (const TDepartment& d : one.FDeps) one.SetDepsParam(std::to_string(d.DepId));
+            one.FixDepsParamStr();
+            one.FillData();
+        } catch (const std::exception& e) {
+            named = true;
+            FCheck->Problems.Report({obj.Name() + " (OBJID " + obj.ReadAttrStrDef("OBJID", "") + ")", "", 0, 0,
+                                     "Запрос операции не принят сервером : " + std::string(e.what())});
+        }
+    }
+    if (!named) ReportProblem(message);
+}
+
+void TdmExportPattern::CheckReferences() {
+    if (!Checking()) {
+        if (!FParams.NotControlDicLink) ControlDicLink();
+        ControlDic();
+        return;
+    }
+    // A check reports a failed reference check and goes on to the records;
+    // the problem names the first findings the log lists.
+    std::vector<std::string> findings;
+    const TUpdateLogEvent log = FUpdateLog;
+    FUpdateLog = [&](const std::string& line) {
+        WriteLog(line, log);
+        if (!line.empty() && line[0] != ' ') findings.push_back(line);
+    };
+    try {
+        if (!FParams.NotControlDicLink) ControlDicLink();
+        ControlDic();
+        FUpdateLog = log;
+    } catch (const std::exception& e) {
+        FUpdateLog = log;
+        std::string message = e.what();
+        constexpr std::string_view kSeeLog = "см. лог";
+        if (!findings.empty() && message.size() >= kSeeLog.size() &&
+            message.compare(message.size() - kSeeLog.size(), kSeeLog.size(), kSeeLog) == 0) {
+            message.resize(message.size() - kSeeLog.size());
+            for (size_t i = 0; i < findings.size() && i < TDiagnostics::kMaxSamples; ++i)
+                message += (i ? "; " : "") + findings[i];
+            if (findings.size() > TDiagnostics::kMaxSamples)
+                message += "; ещё " + std::to_string(findings.size() - TDiagnostics::kMaxSamples) + ", см. лог";
+        }
+        ReportProblem(message);
+    }
 }
 
 void TdmExportPattern::PutDepartmentFiles(TStagedFileSet& files, ExportOutcome& outcome) {
@@ -172,8 +254,12 @@ void TdmExportPattern::DoExportDoc() {
                 }
                 Selection.SetQrDocParams(call.qrDocSum);
                 call.OnProgress = FOnProgress;
-                outcome = exporter->DoExport(call);
-                FParams.OutFName = outcome.OutputName;
+                // A check stops once the exporter's statements are prepared
+                // and its settings read: members write their files themselves.
+                if (!Checking()) {
+                    outcome = exporter->DoExport(call);
+                    FParams.OutFName = outcome.OutputName;
+                }
             } catch (const std::exception& e) {
                 outcome = ExportOutcome::Failure(outcome_step::kPrepare, "Ошибка. " + std::string(e.what()));
             }
@@ -182,6 +268,11 @@ void TdmExportPattern::DoExportDoc() {
         // No exporter has this code: nothing is written, which the log must not hide.
         WriteLog("Внимание! Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки): файлы не сформированы.",
                  FUpdateLog);
+        if (Checking()) ReportProblem("Нет модуля выгрузки для кода " + std::to_string(Code) + " (КодВыгрузки)");
+    }
+    if (Checking()) {
+        if (outcome.Failed()) ReportProblem(outcome.Message);
+        return;
     }
     for (const std::string& note : outcome.Notes) WriteLog(note, FUpdateLog);
     FOutcome = outcome;

@@ -7,6 +7,11 @@
 // pattern, settings, the run's own database user, departments, goods-report
 // check, start banner, then DoExport (pattern-driven writers) or DoExportDoc
 // (customer exporters), the status entry and, for an FTP pattern, the upload.
+//
+// RunCheck (/CHECK, /PREVIEW:N) takes the same steps up to the point of
+// writing and changes nothing: the connection only reads, the goods reports
+// are not calculated, the writers run dry, and every problem is collected
+// instead of ending the run at the first (see pattern_check.h).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "infra/diagnostics.h"
 #include "infra/export_params.h"
 #include "infra/export_outcome.h"
 #include "delivery/ftp_upload.h"
@@ -113,6 +119,16 @@ public:
     // fails the run as a failed delivery.
     void ResendUnsent(const std::vector<std::string>& Args);
 
+    // A check (/CHECK) or preview (/PREVIEW:N) of the pattern the arguments
+    // name ("-L <file>": the file instead of the stored pattern): every
+    // problem an export would meet, one line each on standard output and in
+    // the log, then the summary; a preview prints its records first. Nothing
+    // is written: no file, no status entry, nothing in the database. Returns
+    // the number of problems.
+    size_t RunCheck(const std::vector<std::string>& Args);
+    // Whether the run is a check or a preview.
+    bool Checking() const { return FCheck != nullptr; }
+
     // Replaces the running executable by a newer signed build of UPD_EXE; true
     // when it did and the process must restart. Opens the database as the
     // administrator of the settings file and closes it on every way out.
@@ -128,10 +144,26 @@ public:
     static std::string UnsentDir();
 
 private:
+    // What a check run collects.
+    struct TCheckRun {
+        size_t PreviewRecords = 0;  // 0: a check, else a preview of that many records
+        TDiagnostics Problems{TDiagnostics::TMode::Collect};
+    };
+
     void RunSteps(const std::vector<std::string>& Args);
-    // Loads the pattern FParams names, checks its root and finds its three
-    // sections; returns the root.
-    TXmlNode LoadNamedPattern();
+    // The pattern of the run into FPattern: the stored one, or in a check
+    // the file of "-L" when given.
+    void LoadRunPattern(const std::vector<std::string>& Args, TDiagnostics& diag);
+    // A check: a problem of the run, named after the pattern.
+    void ReportProblem(const std::string& message);
+    // A check: the engine refused the operations statement (message); each
+    // operation whose part it refuses alone is a problem naming it.
+    void ReportRefusedOperations(const std::string& message);
+    // A check: the texts the run's encoder changed, as one problem.
+    void ReportEncodingChanges();
+    // Loads the pattern FParams names (a check: or the file of "-L" in Args),
+    // checks its root and finds its three sections; returns the root.
+    TXmlNode LoadNamedPattern(const std::vector<std::string>& Args = {});
     // What the run report learns from the run as it goes.
     void ReportPatternKind(const TXmlNode& root);
     void ReportDelivery();
@@ -153,6 +185,9 @@ private:
     int32_t FillData();
     void ControlDicLink();
     void ControlDic();
+    // Both reference checks of the selected result (a check reports a failure
+    // and goes on).
+    void CheckReferences();
     // The writer of the format; returns its outcome.
     // staging: the set the file goes to (one file per department), or null.
     ExportOutcome ExportToFormat(int16_t Frmt, TStagedFileSet* staging);
@@ -161,6 +196,7 @@ private:
     std::string FUpdatedExe;
     std::string FObjXml;  // text of "ОбъектыВыгрузки"
     std::string_view FRunStep = outcome_step::kUpdate;  // the step of the run under way
+    std::unique_ptr<TCheckRun> FCheck;  // null: an export
 };
 
 // The process's export module, created and freed by the program entry.

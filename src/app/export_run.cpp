@@ -1,5 +1,6 @@
 // Run: the sequence of one export run, from the parameters to the upload.
 #include "app/export_pattern.h"
+#include "app/pattern_check.h"
 #include "app/run_params.h"
 #include "app/run_report.h"
 #include "app/terminal_progress.h"
@@ -13,6 +14,7 @@
 #include "infra/utils.h"
 #include "pattern/export_types.h"
 #include "pattern/pattern_import.h"
+#include "pattern/pattern_sections.h"
 #include "pattern/pattern_vocabulary.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -152,14 +154,17 @@ void TdmExportPattern::LoadPattern(const std::string& FileName) {
 void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     // A person watching a terminal sees a progress line; logs and scheduled runs do not.
     if (!FOnProgress) FOnProgress = MakeTerminalProgress();
-    WriteLog("Режим выгрузки данных.", FUpdateLog);
+    if (!Checking()) WriteLog("Режим выгрузки данных.", FUpdateLog);
     PatternManager.SetFolder(kExportPatternFolder);
-    ReadIni(Args);
+    ReadIni(Checking() ? WithoutImportFile(Args) : Args);
+    // A check of a file needs no stored pattern name.
+    if (auto file = FindImportFileSwitch(Args); Checking() && file && FParams.PatternName.empty())
+        FParams.PatternName = ImportedShortName(*file);
     TestInputParams();
     CurrentRunReport().PeriodStart = FParams.B_Date;
     CurrentRunReport().PeriodEnd = FParams.E_Date;
 
-    TXmlNode root = LoadNamedPattern();
+    TXmlNode root = LoadNamedPattern(Args);
     FObjXml = FObjNode.WriteToString();
     // The selection finds "ПараметрыВыгрузки" (the grouping) under the root.
     Selection.SetPattern(FObjNode.Raw(), FSetupNode.Raw(), root.Raw());
@@ -234,22 +239,36 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
         DoExport();
         FOutcome.Message = FParams.OutFName + " Выгружено " + std::to_string(FResCount) + " строк ";
     }
+    if (Checking()) return;  // the status keeps the last export's outcome
     FRunStep = outcome_step::kStatus;
     WriteStatus(FIniName, FParams.PatternName, FOutcome, FUpdateLog);
 }
 
-TXmlNode TdmExportPattern::LoadNamedPattern() {
-    CurrentRunReport().Pattern = FParams.PatternName;
+void TdmExportPattern::LoadRunPattern(const std::vector<std::string>& Args, TDiagnostics& diag) {
+    if (auto file = FindImportFileSwitch(Args); Checking() && file) {
+        FPattern->LoadFromUnicodeText(ReadPatternFileText(*file), diag);
+        return;
+    }
     // Patterns are read with the administrator's connection the update check left.
-    if (!PatternManager.LoadPatternN(FParams.PatternName)) throw ELgxError("Ошибка загрузки схемы");
-    TXmlNode root = FPattern->Root();
-    if (root.IsNull() || root.Name() != pv::kRoot)
-        throw ELgxError(" Схема не предназначена для выгрузки данных в БП");
-    FSetupNode = root.NodeByNameEx(pv::kSettings);
-    FObjNode = root.NodeByNameEx(pv::kObjects);
-    FParamNode = root.NodeByNameEx("ПараметрыВыгрузки");
-    ReportPatternKind(root);
-    return root;
+    if (!PatternManager.LoadPatternN(FParams.PatternName, diag)) throw ELgxError("Ошибка загрузки схемы");
+}
+
+TXmlNode TdmExportPattern::LoadNamedPattern(const std::vector<std::string>& Args) {
+    CurrentRunReport().Pattern = FParams.PatternName;
+    // The pattern and its sections; a check collects every problem of them
+    // and ends after them when there are any.
+    TDiagnostics firstRaises;
+    TDiagnostics& diag = Checking() ? FCheck->Problems : firstRaises;
+    const size_t before = diag.Problems().size();
+    LoadRunPattern(Args, diag);
+    if (diag.Problems().size() != before) throw ECheckEnded();  // nothing to read in it
+    const TPatternSections sections = ReadPatternSections(*FPattern, diag);
+    if (diag.Problems().size() != before) throw ECheckEnded();
+    FSetupNode = sections.setup;
+    FObjNode = sections.objects;
+    FParamNode = sections.params;
+    ReportPatternKind(sections.root);
+    return sections.root;
 }
 
 void TdmExportPattern::FillFreeVars() {

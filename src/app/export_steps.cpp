@@ -3,6 +3,7 @@
 #include "app/export_pattern.h"
 #include "app/run_settings.h"
 #include "pattern/export_types.h"
+#include "platform/console.h"
 #include "selection/goods_report_control.h"
 #include "selection/reference_checks.h"
 #include "writers/dbf_writer.h"
@@ -14,7 +15,17 @@ namespace lgx {
 void TdmExportPattern::TestTO() {
     TGoodsReportControl control(&dm_.Connect, FParams, FDeps(), &dm_.trRead, &dm_.trWrite);
     control.SetLogCallback(FUpdateLog);
-    control.TestTO();
+    control.SetCheckOnly(Checking());
+    if (!Checking()) {
+        control.TestTO();
+        return;
+    }
+    // A check reports what the export would stop at and checks the rest all the same.
+    try {
+        control.TestTO();
+    } catch (const std::exception& e) {
+        ReportProblem(e.what());
+    }
 }
 
 void TdmExportPattern::PrepareData() { Selection.prepareData(); }
@@ -36,17 +47,23 @@ void TdmExportPattern::ControlDic() {
 }
 
 ExportOutcome TdmExportPattern::ExportToFormat(int16_t Frmt, TStagedFileSet* staging) {
+    std::unique_ptr<TPatternWriter> writer;
     switch (Frmt) {
-        case kFrmtDBF:
-            return ExportToDBF(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
-                               staging);
-        case kFrmtXLS:
-            return ExportToXLS(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
-                               staging);
-        default:
-            return ExportToTXT(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress, FEncoder,
-                               staging);
+        case kFrmtDBF: writer = std::make_unique<TBuhDbfWriter>(nullptr, FEncoder); break;
+        case kFrmtXLS: writer = std::make_unique<TBuhXlsWriter>(nullptr, FEncoder); break;
+        default: writer = std::make_unique<TBuhTxtWriter>(nullptr, FEncoder); break;
     }
+    // A check formats every record as the export does and writes nothing.
+    TWriterDryRun dry;
+    if (Checking()) {
+        dry.Problems = &FCheck->Problems;
+        dry.Included = [this](TXmlNode object) { return Selection.IsIncluded(object.Raw()); };
+        dry.PreviewRecords = FCheck->PreviewRecords;
+        if (dry.PreviewRecords > 0) dry.Preview = [](const std::string& line) { ConsoleWriteLine(line); };
+        writer->SetDryRun(&dry);
+    }
+    writer->SetStaging(staging);
+    return writer->Export(*FPattern, qrData, FResCount, FParams.OutPath, FParams.OutFName, FOnProgress);
 }
 
 }  // namespace lgx

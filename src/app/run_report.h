@@ -24,6 +24,8 @@ inline constexpr std::string_view kExport = "export";
 inline constexpr std::string_view kImport = "import";    // "-L"
 inline constexpr std::string_view kUpdate = "update";    // the self-update replaced the executable
 inline constexpr std::string_view kResend = "resend";    // "/RESEND"
+inline constexpr std::string_view kCheck = "check";      // "/CHECK"
+inline constexpr std::string_view kPreview = "preview";  // "/PREVIEW:N"
 }  // namespace run_kind
 
 // A file the run wrote, as the report lists it.

@@ -32,15 +32,32 @@ std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args,
     return std::nullopt;
 }
 
-std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args) {
+namespace {
+
+// The position of "-L"; Args.size() when there is none.
+size_t ImportSwitchAt(const std::vector<std::string>& Args) {
     for (size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
-        if (a.size() != 2 || !IsSwitchChar(a[0]) || !StartsWithNoCase(a, 1, std::string(sw::Import))) continue;
-        // The argument after "-L" is the file whatever it starts with ("/data/x.xml"
-        // is a path, not a switch).
-        return i + 1 < Args.size() ? Args[i + 1] : std::string();
+        if (a.size() == 2 && IsSwitchChar(a[0]) && StartsWithNoCase(a, 1, std::string(sw::Import))) return i;
     }
-    return std::nullopt;
+    return Args.size();
+}
+
+}  // namespace
+
+std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args) {
+    const size_t i = ImportSwitchAt(Args);
+    if (i == Args.size()) return std::nullopt;
+    // The argument after "-L" is the file whatever it starts with ("/data/x.xml"
+    // is a path, not a switch).
+    return i + 1 < Args.size() ? Args[i + 1] : std::string();
+}
+
+std::vector<std::string> WithoutImportFile(const std::vector<std::string>& Args) {
+    std::vector<std::string> rest = Args;
+    const size_t i = ImportSwitchAt(Args);
+    if (i + 1 < rest.size()) rest.erase(rest.begin() + static_cast<long>(i) + 1);
+    return rest;
 }
 
 }  // namespace lgx

@@ -18,5 +18,8 @@ std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args,
 // (any case) means import, and the argument after it is the file, whatever it
 // starts with; an empty text when nothing follows. nullopt without "-L".
 std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& Args);
+// The arguments without the pattern file of "-L" (which is no switch, even
+// when it starts with "/"): what a check of that file reads its switches from.
+std::vector<std::string> WithoutImportFile(const std::vector<std::string>& Args);
 
 }  // namespace lgx

@@ -39,6 +39,7 @@ inline constexpr std::string_view kExporter = "exporter";      // the export cod
 inline constexpr std::string_view kWrite = "write";            // a writer or a customer exporter writing
 inline constexpr std::string_view kStatus = "status";          // the status entry
 inline constexpr std::string_view kDelivery = "delivery";      // the upload of the files
+inline constexpr std::string_view kCheck = "check";            // a check of the pattern found problems
 }  // namespace outcome_step
 
 // One file an export wrote, with the number of records exported into it

@@ -76,12 +76,15 @@ inline constexpr std::string_view HelpShort = "h";
 inline constexpr std::string_view Version = "-version";
 inline constexpr std::string_view ExitCodes = "EXITCODES";
 inline constexpr std::string_view Resend = "RESEND";
+inline constexpr std::string_view Check = "CHECK";
+inline constexpr std::string_view Preview = "PREVIEW";
 }  // namespace sw
 
 inline constexpr std::string_view kSwitches[] = {
     sw::Path, sw::FName, sw::Pattern, sw::Deps, sw::PeriodType, sw::PeriodFrom,
     sw::PeriodTo, sw::Import, sw::Help, sw::LogConsole, sw::LogVerbose, sw::Pass,
     sw::HelpLong, sw::HelpShort, sw::Version, sw::ExitCodes, sw::Resend,
+    sw::Check, sw::Preview,
 };
 
 }  // namespace lgx

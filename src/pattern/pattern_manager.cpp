@@ -53,13 +53,18 @@ void TPatternManager::BuildPatternList() {
 }
 
 bool TPatternManager::LoadPatternN(const std::string& vPatternName) {
+    TDiagnostics firstRaises;
+    return LoadPatternN(vPatternName, firstRaises);
+}
+
+bool TPatternManager::LoadPatternN(const std::string& vPatternName, TDiagnostics& diag) {
     if (vPatternName.empty()) return false;
     if (FPatternList.Empty()) BuildPatternList();
     if (!FPattern) throw EPatternError("Ошибка загрузки шаблона : Хранилище не определено");
     TPatternDesc* d = FPatternList.Find(vPatternName);
     if (!d) throw EPatternError("Ошибка загрузки шаблона : Не найден шаблон " + vPatternName);
     if (!d->Visible) throw EPatternError("Ошибка загрузки шаблона : Шаблон не активен : " + vPatternName);
-    PatternMenu().LoadPattern(FullFolder() + vPatternName, *FPattern);
+    PatternMenu().LoadPattern(FullFolder() + vPatternName, *FPattern, diag);
     FLastLoadPattern = vPatternName;
     return true;
 }

@@ -74,6 +74,8 @@ public:
     // Loads the pattern of that short name; false for an empty name. The list
     // is built on the first call and kept.
     bool LoadPatternN(const std::string& vPatternName);
+    // The same; a stored text that is not well-formed XML is reported to diag.
+    bool LoadPatternN(const std::string& vPatternName, TDiagnostics& diag);
     bool LoadPatternI(size_t vPatternIndex);
     const std::string& LastLoadPattern() const { return FLastLoadPattern; }
 

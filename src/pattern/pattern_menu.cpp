@@ -27,6 +27,12 @@ void TdmPatternMenu::LoadPatternList(const std::string& fullFolder, TPatternList
 }
 
 void TdmPatternMenu::LoadPattern(const std::string& fullPatternName, TPatternDocument& pattern) {
+    TDiagnostics firstRaises;
+    LoadPattern(fullPatternName, pattern, firstRaises);
+}
+
+void TdmPatternMenu::LoadPattern(const std::string& fullPatternName, TPatternDocument& pattern,
+                                 TDiagnostics& diag) {
     TCloseOnExit guard(qrPattern);
     qrPattern.OpenWP({Value(fullPatternName)});
     if (qrPattern.IsEmpty()) throw EPatternError("Схема настройки " + fullPatternName + " не найдена");
@@ -34,7 +40,7 @@ void TdmPatternMenu::LoadPattern(const std::string& fullPatternName, TPatternDoc
     std::string text;
     TField& f = qrPattern.FBN("REP_XML");
     if (!f.IsNull()) text = f.CreateBlobStream()->ReadAll();
-    pattern.LoadFromUnicodeText(text);
+    pattern.LoadFromUnicodeText(text, diag);
 }
 
 }  // namespace lgx

@@ -28,6 +28,8 @@ public:
     // "Схема настройки <name> не найдена" when there is none. The query is
     // closed on every way out.
     void LoadPattern(const std::string& fullPatternName, TPatternDocument& pattern);
+    // The same; a text that is not well-formed XML is reported to diag.
+    void LoadPattern(const std::string& fullPatternName, TPatternDocument& pattern, TDiagnostics& diag);
 
     TIBCQueryEx qrList;
     TIBCQueryEx qrPattern;

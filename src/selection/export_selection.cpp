@@ -32,6 +32,7 @@ void TExportSelection::Log(const std::string& text) const {
 }
 
 bool TExportSelection::IsIncluded(pugi::xml_node obj) const {
+    if (FOnlyObject && obj != FOnlyObject) return false;
     const int code = selnode::OperCode(obj);
     if (code == 97 && !FParams.CombyPaySep) return false;
     std::string deps = selnode::AttrByNameEx(obj, "DEPSTR");

@@ -88,6 +88,10 @@ public:
     // and it is not an advance operation (kind -4/-5) while mixed payments are
     // not separated. Raises on a missing DEPSTR.
     bool IsIncluded(pugi::xml_node obj) const;
+    // When set, the statement takes this export object alone (its position,
+    // macros and OBJ_ID stay as in the whole statement): how a check finds the
+    // operation whose part the engine refuses.
+    pugi::xml_node FOnlyObject;
 
     // --- result preparation ---
     // Splits the statement at " #BREAK# ", prepares it and gives it the

@@ -90,6 +90,11 @@ std::string TGoodsReportControl::DepStr() const {
 }
 
 int TGoodsReportControl::CreateRep(int depId, DateTime endDate) {
+    if (FCheckOnly) {
+        FWouldCreate.insert(depId);
+        Log("       проверка: при выгрузке будет создан отчёт по " + DateToStr(endDate));
+        return 0;
+    }
     try {
         spDoCalc.ParamByName("UKIND").SetValue(Value(1));
         spDoCalc.ParamByName("OLD_REP_ID").Clear();
@@ -103,6 +108,10 @@ int TGoodsReportControl::CreateRep(int depId, DateTime endDate) {
 }
 
 void TGoodsReportControl::RecalcRep(int repId) {
+    if (FCheckOnly) {
+        Log("       проверка: при выгрузке будет пересчитан ТО № " + IntToStr(repId));
+        return;
+    }
     try {
         spDoCalc.ParamByName("UKIND").SetValue(Value(0));
         spDoCalc.ParamByName("OLD_REP_ID").SetValue(Value(repId));
@@ -178,7 +187,7 @@ void TGoodsReportControl::CreateMissing() {
         Log("     Отдел " + dep.DepName);
         while (checkEndDt(end)) {
             const int id = CreateRep(dep.DepId, end);
-            Log("       создан отчёт ИД " + IntToStr(id) + " по " + DateToStr(end));
+            if (!FCheckOnly) Log("       создан отчёт ИД " + IntToStr(id) + " по " + DateToStr(end));
             if (!FParams.MonthAllign) {
                 end = AddDays(end, FParams.Interval);
             } else {
@@ -203,12 +212,13 @@ void TGoodsReportControl::CheckCoverage() {
     for (qrTestTOCount.First(); !qrTestTOCount.Eof(); qrTestTOCount.Next()) {
         const int64_t depId = qrTestTOCount.FBN("DEP_ID").AsInteger();
         listed.insert(depId);
-        if (qrTestTOCount.FBN("RCOUNT").AsInteger() == 0) msg += kNoCoverage + IntToStr(depId) + "; ";
+        if (qrTestTOCount.FBN("RCOUNT").AsInteger() == 0 && !FWouldCreate.count(int(depId)))
+            msg += kNoCoverage + IntToStr(depId) + "; ";
     }
     // A department of the run that the database does not know has no reports
     // either; the query has no row for it.
     for (const TDepartment& d : FDeps)
-        if (listed.insert(d.DepId).second) msg += kNoCoverage + IntToStr(d.DepId) + "; ";
+        if (listed.insert(d.DepId).second && !FWouldCreate.count(d.DepId)) msg += kNoCoverage + IntToStr(d.DepId) + "; ";
     if (!msg.empty()) throw ELgxError(msg);
 }
 
@@ -247,6 +257,7 @@ void TGoodsReportControl::CheckStale() {
             recalculated.insert(repId);
             Log("     Выполнено");
         }
+        if (FCheckOnly) return;  // a check recalculates nothing: one pass names what the export would
         qrTestTO.Close();
         qrTestTO.Open();
     }

@@ -14,6 +14,7 @@
 // module's FUpdateLog.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "infra/export_params.h"
@@ -34,6 +35,11 @@ public:
     TGoodsReportControl& operator=(const TGoodsReportControl&) = delete;
 
     void SetLogCallback(TUpdateLogEvent cb) { FUpdateLog = std::move(cb); }
+    // A check of the pattern (/CHECK, /PREVIEW) calculates nothing: the
+    // reports TestTO would recalculate or create are logged instead, a
+    // department that would get its missing reports counts as covered, and a
+    // stale report is no failure (the export recalculates it first).
+    void SetCheckOnly(bool on) { FCheckOnly = on; }
 
     // Recalculation of all reports of the period (DoReCalc), creation of the
     // missing ones (DoCalc), coverage, staleness (unless IgnoreBad) and the
@@ -71,6 +77,8 @@ private:
 
     const TExpParams& FParams;
     const TDeps& FDeps;
+    bool FCheckOnly = false;
+    std::set<int> FWouldCreate;  // check only: departments whose missing reports the export would create
     TUpdateLogEvent FUpdateLog;
 };
 

@@ -59,9 +59,33 @@ void TBuhDbfWriter::Write() {
     TXmlNode params = Root().NodeByNameEx("ПараметрыВыгрузки");
     PreparefDbf(params);
     CollectValueRows(params.NodeByName("ФайлОпераций"));
+    if (DryRun()) {
+        CheckValues();
+        // The export stops at the first faulty field: no record of this
+        // table would be written.
+        if (fieldsFailed_) return;
+    }
 
     ForEachRecord();
     table_.Commit(Staging());
+}
+
+void TBuhDbfWriter::CheckValues() {
+    const std::string pattern = Root().ReadAttrStrDef("NAME", "");
+    // A field left out for a faulty definition is no second problem.
+    for (const TValueRow& row : rows_)
+        if (row.Field < 0 && !fieldsFailed_)
+            Problems().Report({pattern, row.FName, 0, 0, "В структуре файла не найдено поле " + row.FName});
+    ForEachOperation([&](TXmlNode obj, TXmlNode op) {
+        const TOperValues& v = ValuesFor(op, false);
+        const bool split = SplitsByVat(op);
+        const std::string title = ObjectTitle(obj);
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (split && v.Value[0][i] == "[СтавкаНДС]") continue;  // the rate itself
+            for (size_t slot = split ? 1 : 0; slot < (split ? 1 + kVatRates.size() : 1); ++slot)
+                CheckText(title, rows_[i].FName, v.Value[slot][i]);
+        }
+    });
 }
 
 void TBuhDbfWriter::PreparefDbf(TXmlNode params) {
@@ -89,12 +113,16 @@ void TBuhDbfWriter::CreateTable(TXmlNode params) {
     table_.SetEncoder(Encoder(), language != 201);
     table_.SetWriteBuffer(kWriteBuffer);
     table_.SetReplaceOnCommit(true);
+    table_.SetDryRun(DryRun() != nullptr);
 
     TDiagnostics firstRaises;  // the export ends at the first faulty field
-    for (const TDbfPatternField& f : ReadDbfFieldDefs(fileOps, level, firstRaises)) {
+    TDiagnostics& fieldProblems = DryRun() ? Problems() : firstRaises;
+    const size_t before = fieldProblems.Problems().size();
+    for (const TDbfPatternField& f : ReadDbfFieldDefs(fileOps, level, fieldProblems)) {
         table_.AddField(f.def);
         if (f.key) keys_.push_back(f.def.name);
     }
+    fieldsFailed_ = fieldProblems.Problems().size() != before;
 
     table_.Create();
     FileName() = path;
@@ -139,25 +167,23 @@ void TBuhDbfWriter::WriteOperation(const TOperValues& values, std::optional<int>
             if (kVatRates[r] == *rate) slot = 1 + r;
     }
     table_.Append();
+    bool failed = false;
     try {
         for (size_t i = 0; i < rows_.size(); ++i) {
-            const TValueRow& row = rows_[i];
-            if (row.Field < 0) throw ELgxError("В структуре файла не найдено поле " + row.FName);
-            // The rate itself, when the value is nothing but the rate variable.
-            if (rate && values.Value[0][i] == "[СтавкаНДС]") {
-                table_.SetText(row.Field, std::to_string(*rate));
+            if (!DryRun()) {
+                if (!SetField(i, values, slot, rate)) return;
                 continue;
             }
-            const std::string text = Types().ParseExpression(values.Value[slot][i]);
+            // A dry run sets every field, so one record shows every faulty one.
             try {
-                table_.SetText(row.Field, text);
-            } catch (const std::exception&) {
-                throw ELgxError("Не определено значение для поля " + row.FName + ". Проверьте схему выгрузки.");
+                if (!SetField(i, values, slot, rate)) return;
+            } catch (const std::exception& e) {
+                failed = true;
+                ReportRecordFailure(rows_[i].FName, {}, e.what());
             }
-            // A zero amount in a key field drops the record.
-            if (row.Key && !table_.IsBlank(row.Field) && table_.AsFloat(row.Field) == 0) {
-                table_.Cancel();
-                return;
+            if (!table_.Editing()) {
+                failed = true;  // the field's value was refused (reported by SetField)
+                table_.Append();
             }
         }
     } catch (...) {
@@ -165,7 +191,46 @@ void TBuhDbfWriter::WriteOperation(const TOperValues& values, std::optional<int>
         if (table_.Editing()) table_.Cancel();
         throw;
     }
+    if (failed) {
+        table_.Cancel();
+        return;
+    }
     table_.Post();
+    if (DryRun() && DryRun()->Preview) PreviewRecord();
+}
+
+bool TBuhDbfWriter::SetField(size_t i, const TOperValues& values, size_t slot, std::optional<int> rate) {
+    const TValueRow& row = rows_[i];
+    if (row.Field < 0) throw ELgxError("В структуре файла не найдено поле " + row.FName);
+    // The rate itself, when the value is nothing but the rate variable.
+    if (rate && values.Value[0][i] == "[СтавкаНДС]") {
+        table_.SetText(row.Field, std::to_string(*rate));
+        return true;
+    }
+    const std::string text = Types().ParseExpression(values.Value[slot][i]);
+    try {
+        table_.SetText(row.Field, text);
+    } catch (const std::exception& e) {
+        const std::string message = "Не определено значение для поля " + row.FName + ". Проверьте схему выгрузки.";
+        if (!DryRun()) throw ELgxError(message);
+        ReportRecordFailure(row.FName, text, message, e.what());
+        return true;  // the table dropped the record: the caller sees it
+    }
+    // A zero amount in a key field drops the record.
+    if (row.Key && !table_.IsBlank(row.Field) && table_.AsFloat(row.Field) == 0) {
+        table_.Cancel();
+        return false;
+    }
+    return true;
+}
+
+bool TBuhDbfWriter::PreviewComplete() { return table_.RecordCount() >= DryRun()->PreviewRecords; }
+
+void TBuhDbfWriter::PreviewRecord() {
+    const TWriterDryRun& dry = *DryRun();
+    if (table_.RecordCount() > dry.PreviewRecords) return;
+    dry.Preview("Запись " + std::to_string(table_.RecordCount()));
+    for (int i = 0; i < table_.FieldCount(); ++i) dry.Preview("  " + table_.Field(i).name + " = " + table_.FieldText(i));
 }
 
 }  // namespace lgx

@@ -34,6 +34,7 @@ public:
 protected:
     void Write() override;
     void WriteRecord(const TExportRecord& rec, std::optional<int> rate) override;
+    bool PreviewComplete() override;
 
 private:
     struct TValueRow {
@@ -54,7 +55,15 @@ private:
     void CreateTable(TXmlNode params);
     void CollectValueRows(TXmlNode fileOps);
     void WriteOperation(const TOperValues& values, std::optional<int> rate);
+    // Sets value row i of the appended record; false when its key drops the
+    // record.
+    bool SetField(size_t i, const TOperValues& values, size_t slot, std::optional<int> rate);
+    // A dry run: the value rows without a field and every value expression
+    // of every operation.
+    void CheckValues();
+    void PreviewRecord();
 
+    bool fieldsFailed_ = false;  // a dry run found faulty field definitions
     TDbfTable table_;
     std::vector<std::string> keys_;  // key field names, definition order
     std::vector<TValueRow> rows_;

@@ -26,6 +26,8 @@ public:
 
     // Lines present (deleted ones not counted).
     size_t Count() const { return entries_.size() - deleted_; }
+    // Indexes handed out so far (deleted lines counted).
+    size_t Size() const { return entries_.size(); }
     std::string_view Line(size_t index) const;
     bool Deleted(size_t index) const { return entries_[index].length == kDeleted; }
 

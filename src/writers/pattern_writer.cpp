@@ -1,5 +1,7 @@
 #include "writers/pattern_writer.h"
 
+#include <algorithm>
+
 #include "infra/errors.h"
 #include "infra/format.h"
 #include "infra/text_utils.h"
@@ -14,6 +16,13 @@ namespace {
 std::string ColumnText(TIBCQueryEx& q, const char* name) {
     TField* f = q.FindField(name);
     return f ? f->AsString() : std::string();
+}
+
+// The current record as a check names it: its document number and date.
+std::string RecordTitle(TIBCQueryEx& q) {
+    std::string s = "ДокНом " + ColumnText(q, "DocNo");
+    if (TField* f = q.FindField("DocDAte"); f && !f->IsNull()) s += " от " + DateToStr(f->AsDateTime());
+    return s;
 }
 
 // The result columns of the amounts at one rate: the column of every
@@ -64,6 +73,8 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
     outDir_ = &outDir;
     fileName_ = fileName;
     records_ = 0;
+    recordObject_ = TXmlNode();
+    item_ = {};
     onProgress_ = &onProgress;
     objects_.clear();
 
@@ -76,6 +87,12 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
             result = ExportOutcome::Done(std::string(kExportSuccess) + fileName_, {{fileName_, records_}}, fileName_);
         } catch (const std::exception& e) {
             const std::string message = e.what();
+            // The failure that ends a dry run is a problem (once: a compile
+            // error the check has found already ends it too).
+            if (dry_) {
+                std::string object = recordObject_ ? ObjectTitle(recordObject_) : root_.ReadAttrStrDef("NAME", "");
+                Problems().Report({std::move(object), std::string(item_), 0, 0, message});
+            }
             std::string text;
             try {
                 text = FailureText(message);
@@ -89,6 +106,9 @@ ExportOutcome TPatternWriter::Export(const TPatternDocument& pattern, TIBCQueryE
     }
     objects_.clear();
     onProgress_ = nullptr;
+    recordObject_ = TXmlNode();
+    item_ = {};
+    faultyFields_.clear();
     return result;
 }
 
@@ -130,7 +150,7 @@ const TPatternWriter::TObjectEntry& TPatternWriter::ObjectFor(const std::string&
     TObjectEntry e;
     e.Object = obj;
     e.Operation = obj.NodeByNameEx("Операция");
-    e.SplitByVat = e.Operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА";
+    e.SplitByVat = SplitsByVat(e.Operation);
     return objects_.emplace(objId, e).first->second;
 }
 
@@ -141,23 +161,86 @@ void TPatternWriter::ForEachRecord() {
     TField& objField = q.FieldByName("OBJ_ID");
     TField* totalField = q.FindField("DOC_TOTAL");
     TExportRecord rec;
-    for (; !q.Eof(); q.Next()) {
-        ++rec.RecNo;
+    auto write = [&] {
         const TObjectEntry& obj = ObjectFor(objField.AsString());
         rec.Object = obj.Object;
         rec.Operation = obj.Operation;
         rec.SplitByVat = obj.SplitByVat;
         rec.IsTotal = totalField && !totalField->IsNull() && totalField->AsInteger() == 2;
+        recordObject_ = rec.Object;
         BeginRecord(rec);
         if (rec.SplitByVat) {
             for (int rate : VatRatesOf(q)) WriteRecord(rec, rate);
         } else {
             WriteRecord(rec, std::nullopt);
         }
+    };
+    for (; !q.Eof(); q.Next()) {
+        ++rec.RecNo;
+        if (!dry_) {
+            write();
+        } else {
+            // A dry run goes on after a record that fails, as the next export
+            // would once the record is mended.
+            try {
+                write();
+            } catch (const std::exception& e) {
+                ReportRecordFailure({}, {}, e.what());
+            }
+        }
         records_ = rec.RecNo;
         if (*onProgress_) (*onProgress_)(recCount_, static_cast<int>(rec.RecNo), "100");
+        if (dry_ && dry_->PreviewRecords > 0 && PreviewComplete()) break;
+    }
+    recordObject_ = TXmlNode();
+}
+
+std::string TPatternWriter::ObjectTitle(TXmlNode object) const {
+    return object.Name() + " (OBJID " + object.ReadAttrStrDef("OBJID", "") + ")";
+}
+
+void TPatternWriter::ForEachOperation(const std::function<void(TXmlNode object, TXmlNode operation)>& f) {
+    for (TXmlNode obj : root_.NodeByName("ОбъектыВыгрузки").Elements()) {
+        if (dry_->Included && !dry_->Included(obj)) continue;
+        if (TXmlNode op = obj.NodeByName("Операция")) f(obj, op);
     }
 }
+
+void TPatternWriter::CheckText(const std::string& object, const std::string& field, std::string_view text) {
+    if (std::find(faultyFields_.begin(), faultyFields_.end(), field) != faultyFields_.end()) return;
+    TDiagnostics found(TDiagnostics::TMode::Collect);
+    Types().Engine().CheckExpression(text, found);
+    if (found.HasProblems()) faultyFields_.push_back(field);
+    for (TProblem p : found.Problems()) {
+        p.Object = object;
+        p.Field = field;
+        Problems().Report(std::move(p));
+    }
+}
+
+void TPatternWriter::ReportRecordFailure(std::string_view field, std::string value, const std::string& message,
+                                         std::string detail) {
+    TProblem kind;
+    kind.Object = recordObject_ ? ObjectTitle(recordObject_) : std::string();
+    kind.Field = std::string(field.empty() ? item_ : field);
+    // A field whose expression does not compile fails every record; its
+    // problem is the pattern's, found already.
+    for (const std::string& f : faultyFields_)
+        if (f == kind.Field || (f.size() > kind.Field.size() && f.compare(0, kind.Field.size(), kind.Field) == 0 &&
+                                f[kind.Field.size()] == '/'))
+            return;
+    kind.Message = message;
+    // A message that quotes the record's value ("'1' is not a valid date")
+    // is one kind of problem whatever the value: the kind leaves it out, the
+    // record keeps the whole text.
+    if (size_t at; detail.empty() && !value.empty() && (at = message.find(value)) != std::string::npos) {
+        detail = message;
+        kind.Message.replace(at, value.size(), "…");
+    }
+    Problems().ReportRecord(std::move(kind), {RecordTitle(*qrData_), std::move(value), std::move(detail)});
+}
+
+bool SplitsByVat(TXmlNode operation) { return operation.ReadAttrStrDef("ДелитьОперациюПоНДС", "") == "ДА"; }
 
 std::string FixValueNds(std::string_view value, int rate) {
     std::string s(value);

@@ -32,6 +32,14 @@
 //    the encoder's policy decides what becomes of a character the file
 //    cannot hold.
 //
+// A check (/CHECK) or a preview (/PREVIEW) runs the same writer dry
+// (SetDryRun): every record is formatted as the export formats it, no file and
+// no temporary is written; the problems of the pattern's expressions and of
+// every record go to a collecting sink, and a preview hands the first records
+// (TXT: lines) as the file would hold them to a callback. The texts the code
+// page cannot hold are counted by the encoder's record of changes, as in an
+// export.
+//
 // A writer derives from TPatternWriter and implements Write(); the base owns
 // the entry (settings guard, exceptions to failed outcomes), the file-name rule
 // (ResolveFileName) and the record loop (ForEachRecord: the export object of
@@ -41,6 +49,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +58,7 @@
 
 #include "delivery/progress_log.h"
 #include "infra/db/ibc_query.h"
+#include "infra/diagnostics.h"
 #include "infra/export_outcome.h"
 #include "infra/text_encoder.h"
 #include "pattern/export_types.h"
@@ -57,6 +67,20 @@
 #include "platform/staged_file_set.h"
 
 namespace lgx {
+
+// How a writer runs when it must write nothing.
+struct TWriterDryRun {
+    // Every problem of the pattern and of the data; the record loop goes on
+    // after a record that fails. Required.
+    TDiagnostics* Problems = nullptr;
+    // The export objects the run's statement selects (only their expressions
+    // are checked); empty: every object.
+    std::function<bool(TXmlNode object)> Included;
+    // > 0: a preview of that many records (TXT: lines); the record loop ends
+    // once they are final, and Preview receives them, one line each.
+    size_t PreviewRecords = 0;
+    std::function<void(const std::string&)> Preview;
+};
 
 class IPatternWriter {
 public:
@@ -94,6 +118,9 @@ public:
     ExportOutcome Export(const TPatternDocument& pattern, TIBCQueryEx& qrData, int recCount,
                          const std::string& outDir, const std::string& fileName,
                          const TExportProgressEvent& onProgress) final;
+    // The next calls run dry (null: export again); dry must outlive them. A
+    // failure that ends a dry call is a problem too.
+    void SetDryRun(const TWriterDryRun* dry) { dry_ = dry; }
     // The set the written file goes to instead of its place; null: in place at once.
     void SetStaging(TStagedFileSet* staging) { staging_ = staging; }
 
@@ -131,6 +158,30 @@ protected:
     // "Doctype=... DocDate=... Doc_ID=... DocNo=..." of the current record.
     std::string RecordContext();
 
+    // --- dry runs (SetDryRun) ---
+    const TWriterDryRun* DryRun() const { return dry_; }
+    TDiagnostics& Problems() { return *dry_->Problems; }
+    // The preview has its records: the record loop ends. Called after every
+    // record of a preview.
+    virtual bool PreviewComplete() { return false; }
+    // What the writer is evaluating, for the problems of a record (a field,
+    // a column, the line template); a text that outlives the record.
+    void SetItem(std::string_view item) { item_ = item; }
+    // The export object of the current record, as problems name it.
+    std::string ObjectTitle(TXmlNode object) const;
+    // Calls f(object, operation) for every export object the run selects.
+    void ForEachOperation(const std::function<void(TXmlNode object, TXmlNode operation)>& f);
+    // Compiles an expression (a literal has nothing to compile) and reports
+    // its problems under object and field. A field is one text of the
+    // pattern, which every operation gets with its own parameters: once it
+    // has a problem, its text of the next operations is not checked again
+    // (it would repeat the problem once per operation).
+    void CheckText(const std::string& object, const std::string& field, std::string_view text);
+    // A problem of the current record, the failure being handled: field (the
+    // current item when empty), value, and the reason when it says more.
+    void ReportRecordFailure(std::string_view field, std::string value, const std::string& message,
+                             std::string detail = {});
+
     TdmExportTypes& Types() { return *types_; }
     const TTextEncoder& Encoder() const { return encoder_; }
     TXmlNode Root() const { return root_; }
@@ -161,7 +212,14 @@ private:
     int64_t records_ = 0;  // result records walked by ForEachRecord
     const TExportProgressEvent* onProgress_ = nullptr;
     std::unordered_map<std::string, TObjectEntry> objects_;
+    const TWriterDryRun* dry_ = nullptr;
+    std::string_view item_;
+    TXmlNode recordObject_;  // the export object of the record being written
+    std::vector<std::string> faultyFields_;  // fields CheckText found a problem in
 };
+
+// Whether the operation element is split by VAT rate ("ДелитьОперациюПоНДС" = "ДА").
+bool SplitsByVat(TXmlNode operation);
 
 // The value expression with every rate-dependent variable (sumParams) renamed
 // for the rate: "[НДС]" becomes "[НДС10]" for the rate 10. Exact and

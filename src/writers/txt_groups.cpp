@@ -7,6 +7,7 @@
 namespace lgx {
 
 void TBuhTxtWriter::LoadGroupList(TXmlNode params) {
+    agrItems_.clear();
     TXmlNode grouping = params.NodeByName("Группировка");
     if (!grouping) return;
     for (TXmlNode level : grouping.Elements()) {
@@ -21,6 +22,8 @@ void TBuhTxtWriter::LoadGroupList(TXmlNode params) {
             agr.AType = a.ReadAttrStrDef("ATYPE", "");
             g->FAgrList.push_back(std::move(agr));
         }
+        std::vector<std::string>& items = agrItems_.emplace_back();
+        for (const TAgregat& a : g->FAgrList) items.push_back("Группировка/" + g->FKeyName + "/Агрегаты/" + a.Name);
         groups_.push_back(std::move(g));
     }
 }

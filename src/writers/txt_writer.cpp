@@ -26,7 +26,7 @@ void TBuhTxtWriter::Write() {
         TBuhTxtWriter& w;
         ~Release() {
             w.lines_.Clear();
-            w.groups_.clear();
+            w.groups_.clear();  // agrItems_ stays: a failure names its item after this
             w.opers_.clear();
             w.cur_ = nullptr;
         }
@@ -35,6 +35,7 @@ void TBuhTxtWriter::Write() {
     groups_.clear();
     opers_.clear();
 
+    if (DryRun()) CheckTexts(Root().NodeByNameEx("ПараметрыВыгрузки"));
     ResolveFileName();
     TXmlNode params = Root().NodeByNameEx("ПараметрыВыгрузки");
     template_ = params.NodeByNameEx("Документы").Value();
@@ -103,9 +104,59 @@ const TBuhTxtWriter::TOperTexts& TBuhTxtWriter::TextsFor(TXmlNode oper) {
     return opers_.emplace(key, std::move(t)).first->second;
 }
 
+void TBuhTxtWriter::CheckTexts(TXmlNode params) {
+    const std::string pattern = Root().ReadAttrStrDef("NAME", "");
+    CheckText(pattern, "FILENAME", Root().ReadAttrStrDef("FILENAME", ""));
+    if (TXmlNode header = params.NodeByName("Заголовок")) {
+        if (header.NodeByName("R")) {
+            for (TXmlNode line : header.Elements()) CheckText(pattern, "Заголовок/" + line.Name(), line.Value());
+        } else {
+            CheckText(pattern, "Заголовок", header.Value());
+        }
+    }
+    if (TXmlNode footer = params.NodeByName("Подвал")) CheckText(pattern, "Подвал", footer.Value());
+
+    // The texts of every operation as the record loop builds them.
+    template_ = params.NodeByNameEx("Документы").Value();
+    LoadGroupList(params);
+    ForEachOperation([&](TXmlNode obj, TXmlNode op) {
+        const TOperTexts& t = TextsFor(op);
+        const std::string title = ObjectTitle(obj);
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            const std::string level = "Группировка/" + groups_[g]->FKeyName;
+            CheckText(title, level, t.Key[g]);
+            CheckText(title, level + "/Заголовок", t.Header[g]);
+            CheckText(title, level + "/Подвал", t.Footer[g]);
+        }
+        const bool split = SplitsByVat(op);
+        for (size_t slot = split ? 1 : 0; slot < (split ? 1 + kVatRates.size() : 1); ++slot) {
+            CheckText(title, "Документы", t.Line[slot]);
+            for (size_t g = 0; g < groups_.size(); ++g)
+                for (size_t i = 0; i < groups_[g]->FAgrList.size(); ++i) CheckText(title, agrItems_[g][i], t.Agr[slot][g][i]);
+        }
+    });
+    groups_.clear();
+    opers_.clear();
+}
+
 void TBuhTxtWriter::BeginRecord(const TExportRecord& rec) {
+    SetItem("Группировка");
     cur_ = &TextsFor(rec.Operation);
     WriteGroup(false, cur_);
+}
+
+bool TBuhTxtWriter::PreviewComplete() {
+    // Only the placeholder of an open group can still change; the lines
+    // before the first of them are final.
+    const size_t want = DryRun()->PreviewRecords;
+    if (lines_.Count() < want) return false;
+    size_t open = lines_.Size();
+    for (const auto& g : groups_)
+        if (g->FHeaderSID >= 0) open = std::min(open, static_cast<size_t>(g->FHeaderSID));
+    size_t final = 0;
+    for (size_t i = 0; i < open && final < want; ++i)
+        if (!lines_.Deleted(i)) ++final;
+    return final >= want;
 }
 
 void TBuhTxtWriter::WriteRecord(const TExportRecord& rec, std::optional<int> rate) {
@@ -125,6 +176,7 @@ bool TBuhTxtWriter::ConditionHolds(std::string_view cond) const {
 }
 
 void TBuhTxtWriter::WriteData(const TOperTexts& texts, size_t slot) {
+    SetItem("Документы");
     const std::string value = Types().ParseExpression(texts.Line[slot]);
     ForEachWord(value, '#', [&](std::string_view candidate) {
         std::string_view cond = NthWord(candidate, '$', 2);
@@ -137,6 +189,7 @@ void TBuhTxtWriter::WriteData(const TOperTexts& texts, size_t slot) {
         if (grp.FAgrList.empty()) continue;
         agrValues_.clear();
         for (size_t i = 0; i < grp.FAgrList.size(); ++i) {
+            SetItem(agrItems_[g][i]);
             try {
                 agrValues_.push_back(StrToCurr(PrepareFloatStr(Types().ParseExpression(texts.Agr[slot][g][i]))));
             } catch (const std::exception& e) {

@@ -37,6 +37,7 @@ protected:
     std::string FailureText(const std::string& message) override;
     void BeginRecord(const TExportRecord& rec) override;
     void WriteRecord(const TExportRecord& rec, std::optional<int> rate) override;
+    bool PreviewComplete() override;
 
 private:
     // The expressions of one operation element with its parameters substituted
@@ -56,9 +57,16 @@ private:
     void WriteData(const TOperTexts& texts, size_t rateSlot);
     bool ConditionHolds(std::string_view cond) const;
     void SaveFile(std::string_view encoding);
+    // A dry run: every expression of the pattern compiled, for every
+    // operation it can be evaluated with.
+    void CheckTexts(TXmlNode params);
+    // A dry run's file: every line encoded as the file would be, the
+    // preview's lines handed on.
+    void SaveDry(const TTextEncoder& text);
 
     TLineList lines_;
     TGroupList groups_;
+    std::vector<std::vector<std::string>> agrItems_;  // per level, per aggregate: its place, for a check
     std::string template_;
     std::unordered_map<const void*, TOperTexts> opers_;  // by operation element
     const TOperTexts* cur_ = nullptr;                     // texts of the current record

@@ -44,15 +44,26 @@ void TBuhXlsWriter::Write() {
                                               "атрибута ПерваяКолонкаДанных узла Лист");
 
     std::vector<xls::TableColumn> tableColumns;
+    bool formatsFailed = false;
     for (TXmlNode c : colsNode.Elements()) {
         TColumn col;
+        col.Name = c.ReadAttrStrDef("COLNAME", "");
         col.Value[0] = c.ReadAttrStrDef("COLVALUE", "");
         for (size_t r = 0; r < kVatRates.size(); ++r) col.Value[1 + r] = FixValueNds(col.Value[0], kVatRates[r]);
         col.Type = xls::ColumnTypeFromName(c.ReadAttrStrDef("COLTYPE", ""));
-        col.Name = c.ReadAttrStrDef("COLNAME", "");
+        try {
+            tableColumns.push_back(xls::TableColumn::FromPattern(col.Name, c.ReadAttrStrDef("COLFORMAT", "")));
+        } catch (const std::exception& e) {
+            // A dry run names every column whose format the writer cannot use.
+            if (!DryRun()) throw;
+            formatsFailed = true;
+            Problems().Report({Root().ReadAttrStrDef("NAME", ""), col.Name, 0, 0, e.what()});
+        }
         columns_.push_back(std::move(col));
-        tableColumns.push_back(
-            xls::TableColumn::FromPattern(c.ReadAttrStrDef("COLNAME", ""), c.ReadAttrStrDef("COLFORMAT", "")));
+    }
+    if (DryRun()) {
+        CheckColumns();
+        if (formatsFailed) return;  // the export stops at the first of them
     }
 
     xls::Sheet sheet(sheetNode.ReadAttrStrDef("НазваниеЛиста", ""));
@@ -61,7 +72,41 @@ void TBuhXlsWriter::Write() {
     table_ = &table;
     ForEachRecord();
     table_ = nullptr;
-    xls::WriteXlsFile(sheet, FileName(), Staging());
+    if (DryRun())
+        xls::CheckXlsFile(sheet);
+    else
+        xls::WriteXlsFile(sheet, FileName(), Staging());
+}
+
+void TBuhXlsWriter::CheckColumns() {
+    bool split = false;
+    ForEachOperation([&](TXmlNode, TXmlNode op) { split = split || SplitsByVat(op); });
+    const std::string pattern = Root().ReadAttrStrDef("NAME", "");
+    for (const TColumn& col : columns_) {
+        CheckText(pattern, col.Name, col.Value[0]);
+        if (split)
+            for (size_t r = 0; r < kVatRates.size(); ++r) CheckText(pattern, col.Name, col.Value[1 + r]);
+    }
+}
+
+bool TBuhXlsWriter::PreviewComplete() { return table_ && table_->RowCount() >= DryRun()->PreviewRecords; }
+
+void TBuhXlsWriter::PreviewRow() {
+    const TWriterDryRun& dry = *DryRun();
+    if (table_->RowCount() > dry.PreviewRecords) return;
+    dry.Preview("Запись " + std::to_string(table_->RowCount()));
+    for (size_t i = 0; i < columns_.size() && i < row_.size(); ++i) {
+        const xls::CellValue& v = row_[i];
+        std::string shown;
+        switch (v.kind) {
+            case xls::CellKind::Empty: break;
+            case xls::CellKind::Text: shown = v.text; break;
+            case xls::CellKind::Number: shown = ValueToStr(Value(v.number)); break;
+            case xls::CellKind::Date: shown = DateToStr(DateTime{v.number}); break;
+            case xls::CellKind::DateTime: shown = ValueToStr(Value(DateTime{v.number})); break;
+        }
+        dry.Preview("  " + columns_[i].Name + " = " + shown);
+    }
 }
 
 std::string TBuhXlsWriter::FailureText(const std::string& message) {
@@ -77,13 +122,31 @@ void TBuhXlsWriter::WriteRecord(const TExportRecord&, std::optional<int> rate) {
     }
     row_.clear();
     ++rows_;
+    bool failed = false;
     for (const TColumn& col : columns_) {
-        std::string value = Types().ParseExpression(col.Value[slot]);
-        // A workbook holds every character; the encoder meets a bad sequence.
-        if (col.Type == xls::ColumnType::Text) value = cells_.Encode(value, {col.Name, rows_});
-        row_.push_back(xls::FormatStr(value, col.Type));
+        if (!DryRun()) {
+            row_.push_back(Cell(col, slot));
+            continue;
+        }
+        // A dry run evaluates every column, so one row shows every faulty one.
+        try {
+            row_.push_back(Cell(col, slot));
+        } catch (const std::exception& e) {
+            failed = true;
+            ReportRecordFailure(col.Name, std::move(value_), e.what());
+        }
     }
+    if (failed) return;
     table_->AddRow(row_);
+    if (DryRun() && DryRun()->Preview) PreviewRow();
+}
+
+xls::CellValue TBuhXlsWriter::Cell(const TColumn& col, size_t slot) {
+    value_.clear();
+    value_ = Types().ParseExpression(col.Value[slot]);
+    // A workbook holds every character; the encoder meets a bad sequence.
+    if (col.Type == xls::ColumnType::Text) value_ = cells_.Encode(value_, {col.Name, rows_});
+    return xls::FormatStr(value_, col.Type);
 }
 
 }  // namespace lgx

@@ -35,8 +35,14 @@ protected:
     void Write() override;
     std::string FailureText(const std::string& message) override;
     void WriteRecord(const TExportRecord& rec, std::optional<int> rate) override;
+    bool PreviewComplete() override;
 
 private:
+    // A dry run: every column's value expression, for every rate an
+    // operation of the run can be split by.
+    void CheckColumns();
+    void PreviewRow();
+
     struct TColumn {
         // [0] the value expression, [1 + i] for kVatRates[i] with the
         // rate-dependent variables renamed
@@ -45,7 +51,11 @@ private:
         std::string Name;  // COLNAME, naming a changed text
     };
 
+    // The cell of a column in the current record; value_ keeps its text.
+    xls::CellValue Cell(const TColumn& col, size_t slot);
+
     std::vector<TColumn> columns_;
+    std::string value_;
     TTextEncoder cells_{CodePage::Utf8};  // the run's encoder for the text cells
     std::vector<xls::CellValue> row_;
     int64_t rows_ = 0;  // data rows written

@@ -111,9 +111,7 @@ protected:
     // Runs one statement against the test's database and commits it.
     void Exec(const std::string& sql, const std::vector<Value>& params = {}) {
         TDbConnection db;
-        db.SetServer(TDbConnection::kEmbedded);
-        db.SetDatabase(db_);
-        db.SetUsername("SYSDBA");
+        OpenTestDb(db);
         TDbTransaction tr(&db, TIsolation::ReadCommitted);
         db.SetDefaultTransaction(&tr);
         TIBCQueryEx q(&db, "qrTest");
@@ -121,6 +119,28 @@ protected:
         q.ExecWP(params);
         if (tr.Active()) tr.Commit();
         db.Close();
+    }
+    // The first row of a query on the test's database, its columns as text.
+    std::vector<std::string> QueryRow(const std::string& sql) {
+        TDbConnection db;
+        OpenTestDb(db);
+        TDbTransaction tr(&db, TIsolation::ReadCommittedReadOnly);
+        db.SetDefaultTransaction(&tr);
+        std::vector<std::string> row;
+        {
+            TIBCQueryEx q(&db, "qrTest");
+            q.SetSQL(sql);
+            q.Open();
+            for (size_t i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).AsString());
+        }
+        if (tr.Active()) tr.Commit();
+        db.Close();
+        return row;
+    }
+    void OpenTestDb(TDbConnection& db) const {
+        db.SetServer(TDbConnection::kEmbedded);
+        db.SetDatabase(db_);
+        db.SetUsername("SYSDBA");
     }
 
     TempDir tmp_;

@@ -79,17 +79,23 @@ protected:
             return;
         }
         ASSERT_EQ(name, "Ledgrix") << "a command of an example block must start Ledgrix or ledgrix-docgen: " << line;
-        bool exports = true;
+        bool exports = true, checks = false;
         std::string joined;
         for (std::string& a : args) {
             if (IsSwitch(a, "PATH")) a = a.substr(0, 6) + out();
             if (a == "-L" || a == "/L" || a == "-l" || a == "/l" || a == "/?") exports = false;
+            if (IsSwitch(a + " ", "CHECK") || IsSwitch(a, "PREVIEW")) checks = true;
             joined += (joined.empty() ? "" : " ") + a;
         }
         // A fresh INI file: the status entry the command writes is its own.
         tmp_.Write("app/Ledgrix.ini", "[PARAMS]\nUSERNAME=EXS_USER\nPASSWORD=x\n");
         ASSERT_EQ(Run(joined), 0) << line;
-        if (exports) {
+        if (checks) {
+            // A check of a demo pattern finds nothing and records no status.
+            EXPECT_NE(ReadFileText(tmp_ / "out.txt").find("Проверка схемы: замечаний нет"), std::string::npos)
+                << line << "\n" << ReadFileText(tmp_ / "out.txt");
+            EXPECT_EQ(Status(), "") << line;
+        } else if (exports) {
             EXPECT_EQ(Status().rfind("Выполнено (", 0), 0u) << line << "\n" << Status() << "\n" << LogText();
         }
     }

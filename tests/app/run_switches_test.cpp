@@ -62,5 +62,14 @@ TEST(RunSwitches, FindImportFileSwitch) {
     for (const auto& c : cases) EXPECT_EQ(FindImportFileSwitch(c.args), c.file);
 }
 
+// A check of a file reads its switches without the file: "/tmp/x.xml" would
+// otherwise be the switch "T".
+TEST(RunSwitches, WithoutImportFileLeavesTheSwitches) {
+    EXPECT_EQ(WithoutImportFile({"-L", "/tmp/x.xml", "/CHECK", "-T:3"}), (Args{"-L", "/CHECK", "-T:3"}));
+    EXPECT_EQ(FindSwitchValue(WithoutImportFile({"-L", "/tmp/x.xml", "-T:3"}), "T"), "3");
+    EXPECT_EQ(WithoutImportFile({"-T:3", "-L"}), (Args{"-T:3", "-L"}));
+    EXPECT_EQ(WithoutImportFile({"-T:3"}), (Args{"-T:3"}));
+}
+
 }  // namespace
 }  // namespace lgx

@@ -75,6 +75,12 @@ public:
     // Drops the connected database and closes the connection.
     void DropDatabase();
 
+    // A connection that must change nothing (a check of a pattern): every
+    // transaction it starts is a read-only one, and starting one that could
+    // write raises instead.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+
     // The transaction of queries that name none.
     TDbTransaction* DefaultTransaction() const { return defaultTr_; }
     void SetDefaultTransaction(TDbTransaction* t) { defaultTr_ = t; }
@@ -112,6 +118,7 @@ private:
     int pageBuffers_ = 0;
     Firebird::IAttachment* att_ = nullptr;
     TDbTransaction* defaultTr_ = nullptr;
+    bool readOnly_ = false;
     std::vector<TDbClient*> clients_;
     std::optional<std::unordered_set<std::string>> boolFields_;
     bool loadingBoolFields_ = false;

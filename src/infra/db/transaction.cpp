@@ -19,6 +19,8 @@ TDbTransaction::~TDbTransaction() {
 void TDbTransaction::StartTransaction() {
     if (tr_) return;
     if (!conn_) throw ELgxError("Connection not defined");
+    if (iso_ != TIsolation::ReadCommittedReadOnly && conn_->ReadOnly())
+        throw ELgxError("Запись в базу данных запрещена: проверка схемы ничего не изменяет в базе");
     if (!conn_->Connected()) conn_->Open();
     std::vector<unsigned char> tpb{isc_tpb_version3};
     switch (iso_) {

@@ -82,6 +82,11 @@ void TDbfTable::SetReplaceOnCommit(bool on) {
     replace_ = on;
 }
 
+void TDbfTable::SetDryRun(bool on) {
+    CheckDefining();
+    dry_ = on;
+}
+
 void TDbfTable::Create() {
     CheckDefining();
     if (path_.empty()) throw EDbfError("Не задано имя файла таблицы");
@@ -89,28 +94,11 @@ void TDbfTable::Create() {
     TDbfDate date = created_ ? *created_ : LocalToday();
     std::string header = BuildDbfHeader(version_, date, 0, cols);
 
-    try {
-        if (replace_)
-            replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
-        else
-            file_ = ExclusiveFile::CreateAlways(path_);
-    } catch (const ExclusiveFileError& e) {
-        switch (e.kind()) {
-            case ExclusiveFileError::Kind::NotFound:
-                throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
-            case ExclusiveFileError::Kind::InUse:
-                throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
-            case ExclusiveFileError::Kind::ReadOnly:
-                throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
-            default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
-        }
-    }
-    try {
-        File().WriteAt(0, header.data(), header.size());
-    } catch (const ExclusiveFileError& e) {
-        Release();
-        throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
-    }
+    // A dry table opens no file.
+    if (dry_)
+        dryOpen_ = true;
+    else
+        OpenFile(header);
 
     // The table is open from here on: a failure closes it again.
     try {
@@ -135,7 +123,32 @@ void TDbfTable::Create() {
     }
     // The count then changes by a store into the mapped header, so a post
     // costs one write (the record) instead of two.
-    head_ = File().MapHead(kDbfRecordCountOffset + 4);
+    if (!dry_) head_ = File().MapHead(kDbfRecordCountOffset + 4);
+}
+
+void TDbfTable::OpenFile(const std::string& header) {
+    try {
+        if (replace_)
+            replacing_.Create(path_);  // put in place only at Commit, and over a read-only file never
+        else
+            file_ = ExclusiveFile::CreateAlways(path_);
+    } catch (const ExclusiveFileError& e) {
+        switch (e.kind()) {
+            case ExclusiveFileError::Kind::NotFound:
+                throw EDbfError("Не удалось создать файл " + path_ + " : папка не найдена (" + e.what() + ")");
+            case ExclusiveFileError::Kind::InUse:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл занят другим процессом");
+            case ExclusiveFileError::Kind::ReadOnly:
+                throw EDbfError("Не удалось создать файл " + path_ + " : файл только для чтения");
+            default: throw EDbfError("Не удалось создать файл " + path_ + " : " + e.what());
+        }
+    }
+    try {
+        File().WriteAt(0, header.data(), header.size());
+    } catch (const ExclusiveFileError& e) {
+        Release();
+        throw EDbfError("Ошибка записи в файл " + path_ + " : " + e.what());
+    }
 }
 
 int TDbfTable::FindField(std::string_view name) const {
@@ -205,6 +218,27 @@ bool TDbfTable::IsBlank(int index) const {
     return DbfFieldIsBlank(c, record_.data() + c.offset);
 }
 
+std::string TDbfTable::FieldText(int index) const {
+    const TDbfColumn& c = Column(index);
+    std::string_view raw(record_.data() + c.offset, static_cast<size_t>(c.size));
+    switch (c.def.type) {
+        case 'I':
+        case '@': {
+            const Value v = GetValue(index);
+            return v.isNull() ? std::string() : ValueToStr(v);
+        }
+        case 'C': {
+            const size_t end = raw.find_last_not_of(' ');
+            return end == std::string_view::npos ? std::string() : encoder_.Decode(raw.substr(0, end + 1));
+        }
+        default: {
+            const size_t from = raw.find_first_not_of(' ');
+            if (from == std::string_view::npos) return {};
+            return std::string(raw.substr(from, raw.find_last_not_of(' ') + 1 - from));
+        }
+    }
+}
+
 double TDbfTable::AsFloat(int index) const {
     const TDbfColumn& c = Column(index);
     Value v = GetValue(index);
@@ -238,6 +272,11 @@ void TDbfTable::WriteCount() {
 void TDbfTable::Post() {
     CheckEditing();
     if (count_ == UINT32_MAX) throw EDbfError("Таблица " + path_ + " : слишком много записей");
+    if (dry_) {
+        ++count_;
+        editing_ = false;
+        return;
+    }
     try {
         if (bufferLimit_ == 0) {
             // The record first, then the count that makes it part of the table.
@@ -267,6 +306,7 @@ void TDbfTable::FlushBuffer() {
 void TDbfTable::Cancel() { editing_ = false; }
 
 void TDbfTable::Release() {
+    dryOpen_ = false;
     buffer_.clear();
     head_ = nullptr;
     file_.Close();
@@ -291,7 +331,7 @@ void TDbfTable::Finish() {
 
 void TDbfTable::Close() {
     if (!Active()) return;
-    if (replacing_.IsOpen()) {
+    if (replacing_.IsOpen() || dryOpen_) {
         // A table that was not committed never replaces the file.
         editing_ = false;
         Release();
@@ -303,6 +343,10 @@ void TDbfTable::Close() {
 
 void TDbfTable::Commit(TStagedFileSet* staging) {
     if (!Active()) throw EDbfError("Таблица " + path_ + " не открыта");
+    if (dryOpen_) {
+        Close();
+        return;
+    }
     Finish();
     head_ = nullptr;  // unmapped by the commit
     if (replacing_.IsOpen() && !CommitOrStage(replacing_, staging)) {

@@ -43,6 +43,10 @@
 // destructor) drops the temporary, so a failed run leaves the previous file as
 // it was and nothing beside it.
 //
+// A dry table (SetDryRun) is laid out and checked at Create and takes its
+// records field by field as a file would, but opens no file: Post keeps
+// nothing, Close and Commit write nothing. A check formats its records so.
+//
 // Errors are EDbfError with the Russian message; a failed set discards the
 // appended record, so a half-converted record can never be posted. Close never
 // throws from the destructor and always releases the file.
@@ -92,6 +96,8 @@ public:
     void SetWriteBuffer(size_t bytes);
     // Build in a temporary file and put it in place at Commit (see above).
     void SetReplaceOnCommit(bool on);
+    // No file at all (see above).
+    void SetDryRun(bool on);
 
     const std::string& FileName() const { return path_; }
     TDbfVersion Version() const { return version_; }
@@ -101,7 +107,7 @@ public:
     // and keeps the table open exclusively. Fails for a missing folder, a file
     // in use, a bad field list; the table then stays closed.
     void Create();
-    bool Active() const { return file_.IsOpen() || replacing_.IsOpen(); }
+    bool Active() const { return file_.IsOpen() || replacing_.IsOpen() || dryOpen_; }
 
     // --- fields (after Create) ---
     int FieldCount() const { return static_cast<int>(cols_.size()); }
@@ -132,6 +138,10 @@ public:
     // @ give the day number; L is an error.
     double AsFloat(int index) const;
     double AsFloat(std::string_view name) const { return AsFloat(FieldIndex(name)); }
+    // The field of the current record as the file holds it, in UTF-8: text
+    // without its trailing blanks, numbers without their leading ones, a date
+    // as yyyymmdd; binary fields (I, @) as their value.
+    std::string FieldText(int index) const;
 
     void Post();
     // Drops the appended record; nothing of it is written.
@@ -157,6 +167,8 @@ public:
 
 private:
     void CheckDefining() const;
+    // Creates the file (or the temporary of replace mode) with the header.
+    void OpenFile(const std::string& header);
     void CheckEditing() const;
     const TDbfColumn& Column(int index) const;
     void FlushBuffer();
@@ -175,6 +187,8 @@ private:
     size_t bufferLimit_ = 0;
     bool replace_ = false;
     TReplacingFile replacing_;  // the file being built, in replace mode
+    bool dry_ = false;
+    bool dryOpen_ = false;  // a dry table between Create and Close
 
     std::vector<TDbfColumn> cols_;
     std::unordered_map<std::string, int> byName_;

@@ -14,4 +14,8 @@ namespace lgx::xls {
 // With a set, the complete file goes to it instead of its place.
 void WriteXlsFile(const Sheet& sheet, const std::string& path, TStagedFileSet* staging = nullptr);
 
+// Everything WriteXlsFile does but the file: the limits and the workbook
+// stream, whose bytes are counted and dropped (a check of the sheet).
+void CheckXlsFile(const Sheet& sheet);
+
 }  // namespace lgx::xls

@@ -439,5 +439,44 @@ TEST_F(DbfTableTest, ReplacingTableFailures) {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
 }
 
+// A dry table is laid out and takes values as a file does, but no file is
+// made, not even in a folder that does not exist; a value that a file would
+// refuse is refused with the same error.
+TEST_F(DbfTableTest, DryTableFormatsRecordsAndWritesNothing) {
+    TDbfTable file, dry;
+    Define(file, path_);
+    const std::string nowhere = (dir_ / "missing" / "T.DBF").string();
+    Define(dry, nowhere);
+    dry.SetDryRun(true);
+    file.Create();
+    dry.Create();
+    EXPECT_TRUE(dry.Active());
+    for (TDbfTable* t : {&file, &dry}) AddRecord(*t, "Аспирин", "-1234,5", "07.03.2024");
+    EXPECT_EQ(dry.RecordCount(), 1u);
+    EXPECT_EQ(dry.FieldText(0), "Аспирин");
+    EXPECT_EQ(dry.FieldText(1), "-1234.50");
+    EXPECT_EQ(dry.FieldText(2), "20240307");
+
+    std::string refused[2];
+    TDbfTable* tables[] = {&file, &dry};
+    for (int i = 0; i < 2; ++i) {
+        tables[i]->Append();
+        try {
+            tables[i]->SetText("SUM", "123456789012,5");
+        } catch (const EDbfError& e) {
+            refused[i] = e.what();
+        }
+        EXPECT_FALSE(tables[i]->Editing());
+    }
+    EXPECT_FALSE(refused[0].empty());
+    EXPECT_EQ(refused[1], refused[0]);
+
+    dry.Commit();
+    EXPECT_FALSE(dry.Active());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+    file.Close();
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace lgx
