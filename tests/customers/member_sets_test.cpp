@@ -91,8 +91,9 @@ TEST_F(MemberSetTest, AFaultPartWayReplacesNoFileOfTheSet) {
         // Nothing of the failed run in the output folder, every previous file as it was.
         EXPECT_EQ(Files(out()), before);
         EXPECT_TRUE(HiddenFiles(out()).empty()) << HiddenFiles(out()).front();
-        if (!c.fullDisk)
+        if (!c.fullDisk) {
             for (const std::string& name : set) EXPECT_TRUE(ReadFileText(out() + name) == "previous " + name) << name;
+        }
     }
     ClearOut();
     if (!skipped.empty()) GTEST_SKIP() << "no tmpfs could be mounted (" << disk.Error() << "), not tried: " << skipped;
