@@ -14,6 +14,7 @@
 #include "fault_run.h"
 #include "infra/ini_file.h"
 #include "platform/instance_lock.h"
+#include "support/scoped_env.h"
 #include "lgx_version.h"
 #include "pattern_run.h"
 #include "support/command_output.h"
@@ -197,14 +198,11 @@ TEST_F(WatchedRunTest, TerminalSeesTheOutcomeLineAndAPipeSeesNothing) {
 TEST_F(WatchedRunTest, SecondStartIsToldOnlyAtATerminal) {
     // The lock of the installation (in its common data folder), held by this
     // test as another run would.
-    const std::string savedData = getenv("LEDGRIX_COMMON_DATA") ? getenv("LEDGRIX_COMMON_DATA") : "";
-    setenv("LEDGRIX_COMMON_DATA", (tmp_ / "data").c_str(), 1);
     InstanceLock first;
-    ASSERT_TRUE(first.Acquire("Ledgrix"));
-    if (savedData.empty())
-        unsetenv("LEDGRIX_COMMON_DATA");
-    else
-        setenv("LEDGRIX_COMMON_DATA", savedData.c_str(), 1);
+    {
+        test::ScopedEnv data("LEDGRIX_COMMON_DATA", tmp_ / "data");
+        ASSERT_TRUE(first.Acquire("Ledgrix"));
+    }
     int code = -1;
     EXPECT_EQ(RunOnTerminal("/EXITCODES", &code), "Ledgrix: уже выполняется другой запуск (Ledgrix), ничего не сделано\n");
     EXPECT_EQ(code, 0);

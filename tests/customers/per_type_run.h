@@ -4,16 +4,14 @@
 // test's own (for rows the host data cannot produce).
 #pragma once
 
-#include <stdlib.h>
-
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "customer_run.h"
 #include "customers/exporter_registry.h"
+#include "support/scoped_env.h"
 
 namespace lgx::test {
 
@@ -76,14 +74,7 @@ protected:
     }
     // The same run; returns the member's whole outcome.
     ExportOutcome OutcomeOnRows(int code, const std::string& sql) {
-        struct TmpDirEnv {
-            std::optional<std::string> old;
-            explicit TmpDirEnv(const std::string& dir) {
-                if (const char* v = getenv("TMPDIR")) old = v;
-                setenv("TMPDIR", dir.c_str(), 1);
-            }
-            ~TmpDirEnv() { old ? setenv("TMPDIR", old->c_str(), 1) : unsetenv("TMPDIR"); }
-        } env(tmp_ / "tmp");
+        ScopedEnv env("TMPDIR", tmp_ / "tmp");
         fs::create_directories(out());
 
         TDbConnection db;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace lgx {
@@ -17,25 +18,7 @@ namespace fs = std::filesystem;
 
 std::string UniqueName() { return "LedgrixTest" + std::to_string(std::random_device{}()); }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
+using test::ScopedEnv;
 
 // Each test has its own common data and temporary folders.
 class InstanceLockTest : public ::testing::Test {

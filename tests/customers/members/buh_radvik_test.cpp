@@ -10,6 +10,7 @@
 #include "customers/customer_run.h"
 #include "customers/member_call.h"
 #include "customers/members/members.h"
+#include "support/scoped_env.h"
 
 namespace lgx::test {
 namespace {
@@ -314,13 +315,7 @@ TEST_F(BuhRadvikTest, HeaderPositionAndAnOutputFolderThatCannotTakeTheFile) {
 // begun, naming the column by its header. The layout's own formats are all
 // usable (the run above); the member is given another one here.
 TEST_F(BuhRadvikTest, AFormatTheSheetRefusesIsNamedWithItsColumn) {
-    struct TmpDirEnv {
-        std::string old;
-        explicit TmpDirEnv(const std::string& dir) : old(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
-            setenv("TMPDIR", dir.c_str(), 1);
-        }
-        ~TmpDirEnv() { old.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", old.c_str(), 1); }
-    } env(TempFolder());
+    test::ScopedEnv env("TMPDIR", TempFolder());
     fs::create_directories(out());
     MemberCall call(db_);
     call.freeVars = {{"Лист_ПерваяСтрокаДанных", "3"},
