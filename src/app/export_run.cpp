@@ -156,7 +156,7 @@ void TdmExportPattern::RunSteps(const std::vector<std::string>& Args) {
     if (!FOnProgress) FOnProgress = MakeTerminalProgress();
     if (!Checking()) WriteLog("Режим выгрузки данных.", FUpdateLog);
     PatternManager.SetFolder(kExportPatternFolder);
-    ReadIni(Checking() ? WithoutImportFile(Args) : Args);
+    ReadIni(Args);
     // A check of a file needs no stored pattern name.
     if (auto file = FindImportFileSwitch(Args); Checking() && file && FParams.PatternName.empty())
         FParams.PatternName = ImportedShortName(*file);

@@ -22,16 +22,6 @@ bool StartsWithNoCase(const std::string& s, size_t from, const std::string& pref
 
 }  // namespace
 
-std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args, const std::string& Name) {
-    for (const std::string& a : Args) {
-        if (a.empty() || !IsSwitchChar(a[0]) || !StartsWithNoCase(a, 1, Name)) continue;
-        std::string value = a.substr(1 + Name.size());
-        if (!value.empty() && value[0] == ':') value.erase(0, 1);
-        return value;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 // The position of "-L"; Args.size() when there is none.
@@ -53,11 +43,20 @@ std::optional<std::string> FindImportFileSwitch(const std::vector<std::string>& 
     return i + 1 < Args.size() ? Args[i + 1] : std::string();
 }
 
-std::vector<std::string> WithoutImportFile(const std::vector<std::string>& Args) {
-    std::vector<std::string> rest = Args;
-    const size_t i = ImportSwitchAt(Args);
-    if (i + 1 < rest.size()) rest.erase(rest.begin() + static_cast<long>(i) + 1);
-    return rest;
+std::optional<std::string> FindSwitchValue(const std::vector<std::string>& Args, const std::string& Name) {
+    // On purpose: the pattern file of "-L" is never read as a switch, because an
+    // absolute path such as "/check/x.xml" or "/tmp/x.xml" would otherwise turn
+    // an import into a check or set the period type.
+    const size_t importFile = ImportSwitchAt(Args) + 1;
+    for (size_t i = 0; i < Args.size(); ++i) {
+        const std::string& a = Args[i];
+        if (i == importFile) continue;
+        if (a.empty() || !IsSwitchChar(a[0]) || !StartsWithNoCase(a, 1, Name)) continue;
+        std::string value = a.substr(1 + Name.size());
+        if (!value.empty() && value[0] == ':') value.erase(0, 1);
+        return value;
+    }
+    return std::nullopt;
 }
 
 }  // namespace lgx

@@ -62,13 +62,20 @@ TEST(RunSwitches, FindImportFileSwitch) {
     for (const auto& c : cases) EXPECT_EQ(FindImportFileSwitch(c.args), c.file);
 }
 
-// A check of a file reads its switches without the file: "/tmp/x.xml" would
-// otherwise be the switch "T".
-TEST(RunSwitches, WithoutImportFileLeavesTheSwitches) {
-    EXPECT_EQ(WithoutImportFile({"-L", "/tmp/x.xml", "/CHECK", "-T:3"}), (Args{"-L", "/CHECK", "-T:3"}));
-    EXPECT_EQ(FindSwitchValue(WithoutImportFile({"-L", "/tmp/x.xml", "-T:3"}), "T"), "3");
-    EXPECT_EQ(WithoutImportFile({"-T:3", "-L"}), (Args{"-T:3", "-L"}));
-    EXPECT_EQ(WithoutImportFile({"-T:3"}), (Args{"-T:3"}));
+// The file after "-L" is never a switch, whatever folder it lies in: "/check/x.xml"
+// would otherwise turn an import into a check, "/tmp/x.xml" set the period type.
+TEST(RunSwitches, TheImportFileIsNoSwitch) {
+    const SwitchCase cases[] = {
+        {{"-L", "/check/work/x.xml"}, "CHECK", std::nullopt},
+        {{"-L", "/tmp/x.xml", "-T:3"}, "T", "3"},
+        {{"-L", "/tmp/x.xml"}, "T", std::nullopt},
+        {{"-L", "/preview/x.xml", "/CHECK"}, "PREVIEW", std::nullopt},
+        {{"-L", "/check/x.xml", "/CHECK"}, "CHECK", ""},
+        {{"/CHECK", "-L", "/resend/x.xml"}, "RESEND", std::nullopt},
+        {{"/L"}, "L", ""},                         // "-L" itself is still found
+        {{"/tmp/x.xml", "-L"}, "T", "mp/x.xml"},  // before "-L" it is a switch
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindSwitchValue(c.args, c.name), c.value) << c.name << " in " << c.args[0];
 }
 
 }  // namespace
