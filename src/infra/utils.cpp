@@ -7,6 +7,7 @@
 #include "infra/text_utils.h"
 #include "platform/utf8.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/version_stamp.h"
 
@@ -108,10 +109,6 @@ int64_t FileVersion2Int(std::string_view version) {
         result += static_cast<uint64_t>(n) << (48 - 16 * i);
     }
     return static_cast<int64_t>(result);
-}
-
-bool HasFolderPart(std::string_view name) {
-    return name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..";
 }
 
 void CheckBareFileName(std::string_view name, std::string_view source) {

@@ -62,12 +62,9 @@ std::string GetFileVersion(const std::string& fileName);
 // 16-bit fields from the highest; any other text gives 0.
 int64_t FileVersion2Int(std::string_view version);
 
-// Whether a name given for an output file has a folder part: a separator of
-// either system, or the name "." or "..". Such a name joined to the output
-// folder would write elsewhere ("../../x.txt").
-bool HasFolderPart(std::string_view name);
 // Raises "Неверное имя файла выгрузки "<name>": ожидается имя файла без папки
-// (<source>)" when the name has a folder part; source names where it came from.
+// (<source>)" when the name has a folder part (HasFolderPart); source names
+// where it came from.
 void CheckBareFileName(std::string_view name, std::string_view source);
 
 // Position (1 = first argument after the program name) of the first argument

@@ -42,6 +42,11 @@ bool IsBareDriveLetter(std::string_view path, PathStyle style) {
     return style == PathStyle::Windows && path.size() == 1 && IsLetter(path[0]);
 }
 
+bool HasFolderPart(std::string_view name, PathStyle style) {
+    const std::string_view separators = style == PathStyle::Windows ? "/\\:" : "/\\";
+    return name.find_first_of(separators) != std::string_view::npos || name == "." || name == "..";
+}
+
 std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
 
 std::string ExtractFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }

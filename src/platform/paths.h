@@ -38,6 +38,12 @@ bool IsAbsolutePath(std::string_view path, PathStyle style = kNativePathStyle);
 // (Windows: one letter A-Z/a-z; Linux: never).
 bool IsBareDriveLetter(std::string_view path, PathStyle style = kNativePathStyle);
 
+// Whether a name given for an output file has a folder part: a separator of
+// either system, or the name "." or ".."; in the Windows form also a ":", which
+// names a drive ("C:x.txt" is x.txt in drive C's current folder) or a stream.
+// Such a name joined to the output folder would write elsewhere ("../../x.txt").
+bool HasFolderPart(std::string_view name, PathStyle style = kNativePathStyle);
+
 // The folder part including the final separator ("" when there is none).
 std::string ExtractFilePath(std::string_view path);
 // The name after the last separator.

@@ -42,6 +42,21 @@ TEST(Paths, AbsolutePathInBothForms) {
     for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path, c.style), c.absolute) << c.path;
 }
 
+// A name for an output file must stay in the output folder: a backslash is a
+// folder part in both forms, because patterns travel between the systems.
+TEST(Paths, FolderPartOfAnOutputName) {
+    struct Case { const char* name; PathStyle style; bool folder; };
+    const Case cases[] = {
+        {"x.txt", PathStyle::Posix, false},        {"x.txt", PathStyle::Windows, false},
+        {"../x.txt", PathStyle::Posix, true},      {"..\\x.txt", PathStyle::Posix, true},
+        {"a/x.txt", PathStyle::Windows, true},     {"..", PathStyle::Windows, true},
+        {".", PathStyle::Posix, true},             {"..x.txt", PathStyle::Posix, false},
+        {"C:x.txt", PathStyle::Windows, true},     {"x.txt:stream", PathStyle::Windows, true},
+        {"C:x.txt", PathStyle::Posix, false},      {"", PathStyle::Windows, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasFolderPart(c.name, c.style), c.folder) << c.name;
+}
+
 TEST(Paths, ExecutableAndWellKnownFolders) {
     EXPECT_EQ(ExtractFileName(ExeFileName()), "test_platform");
     EXPECT_EQ(ExeDir(), ExtractFilePath(ExeFileName()));
