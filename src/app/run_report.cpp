@@ -127,17 +127,10 @@ std::string IsoLocalTime(int64_t unixMs) {
 }
 
 std::vector<std::string> ArgsWithoutPasswords(const std::vector<std::string>& args) {
-    // "-pass" alone (the log's rule), and also with its value attached
-    // ("-pass:secret"), which the log's rule would let through.
-    const std::string name(sw::Pass);
-    auto isPass = [&](const std::string& a) {
-        if (a.size() < 1 + name.size() || (a[0] != '-' && a[0] != '/')) return false;
-        if (!SameText(std::string_view(a).substr(1, name.size()), name)) return false;
-        return a.size() == 1 + name.size() || a[1 + name.size()] == ':' || a[1 + name.size()] == '=';
-    };
-    for (size_t i = 1; i < args.size(); ++i)
-        if (isPass(args[i])) return std::vector<std::string>(args.begin(), args.begin() + static_cast<long>(i));
-    return args;
+    // The log's rule (FindPassSwitchN): the password switch and all after it.
+    const int i = FindPassSwitchN(args);
+    if (i == 0) return args;
+    return std::vector<std::string>(args.begin(), args.begin() + i);
 }
 
 std::string RunReportLine(const TRunReport& r, const std::string& version, const std::string& host, int pid) {

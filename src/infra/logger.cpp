@@ -285,7 +285,7 @@ void TLogger::VerbLogStrTimeFmt(const char* fmt, ...) {
 
 std::string TLogger::HideCmdPass(const std::string& cmdLine, const std::vector<std::string>& args,
                                  const std::string& programPath) {
-    size_t pos = static_cast<size_t>(FindCmdLineSwitchN(sw::Pass, args));
+    size_t pos = static_cast<size_t>(FindPassSwitchN(args));
     if (pos == 0) return cmdLine;
     std::string out = "\"" + programPath + "\"";
     for (size_t i = 1; i < pos; ++i) out += " " + args[i];

@@ -65,7 +65,8 @@ public:
     // The current time as "dd.mm.yyyy hh:nn:ss".
     static std::string TimeStamp();
 
-    // The command line without the switch "pass" and everything after it.
+    // The command line without the switch "pass" and everything after it
+    // (FindPassSwitchN).
     static std::string HideCmdPass(const std::string& cmdLine);
     static std::string HideCmdPass(const std::string& cmdLine, const std::vector<std::string>& args,
                                    const std::string& programPath);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "infra/errors.h"
+#include "infra/settings_keys.h"
 #include "infra/text_utils.h"
 #include "platform/utf8.h"
 #include "platform/files.h"
@@ -121,6 +122,18 @@ int FindCmdLineSwitchN(std::string_view sw, const std::vector<std::string>& args
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!a.empty() && (a[0] == '-' || a[0] == '/') && SameText(std::string_view(a).substr(1), sw))
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+int FindPassSwitchN(const std::vector<std::string>& args) {
+    const std::string_view name = sw::Pass;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a.size() < 1 + name.size() || (a[0] != '-' && a[0] != '/')) continue;
+        if (!SameText(a.substr(1, name.size()), name)) continue;
+        if (a.size() == 1 + name.size() || a[1 + name.size()] == ':' || a[1 + name.size()] == '=')
             return static_cast<int>(i);
     }
     return 0;

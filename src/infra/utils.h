@@ -68,6 +68,13 @@ int64_t FileVersion2Int(std::string_view version);
 void CheckBareFileName(std::string_view name, std::string_view source);
 
 // Position (1 = first argument after the program name) of the first argument
+// that starts the password: "-" or "/" and "pass" (letter case ignored), alone
+// or with its value attached after ":" or "=". 0 when absent. On purpose the
+// attached forms count too, because "/PASS:secret" would otherwise reach the
+// log and the run report in the clear.
+int FindPassSwitchN(const std::vector<std::string>& args);
+
+// Position (1 = first argument after the program name) of the first argument
 // "-" or "/" followed by the switch (letter case ignored); 0 when absent.
 int FindCmdLineSwitchN(std::string_view sw);
 int FindCmdLineSwitchN(std::string_view sw, const std::vector<std::string>& args);

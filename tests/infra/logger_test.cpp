@@ -180,7 +180,10 @@ TEST(LoggerHideCmdPass, LeavesOutTheSwitchAndEverythingAfterIt) {
     const Case cases[] = {
         {{"Ledgrix", "/DEPS:1", "/PASS", "secret", "/T:1"}, "\"/opt/Ledgrix\" /DEPS:1"},
         {{"Ledgrix", "-pass", "secret"}, "\"/opt/Ledgrix\""},
+        {{"Ledgrix", "/T:1", "/PASS:secret"}, "\"/opt/Ledgrix\" /T:1"},  // the value attached
+        {{"Ledgrix", "-pass=secret", "/T:1"}, "\"/opt/Ledgrix\""},
         {{"Ledgrix", "/password", "x"}, "CMD"},  // not the switch
+        {{"Ledgrix", "/passx"}, "CMD"},
         {{"Ledgrix", "pass", "x"}, "CMD"},
         {{"Ledgrix"}, "CMD"},
     };
