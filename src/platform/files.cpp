@@ -15,6 +15,7 @@
 
 #include "platform/win/wide_text.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -195,6 +196,25 @@ bool OsDeleteFile(const std::string& path) {
     if (IsReadOnlyFile(path)) return Fail(kAccessDenied);
     if (!fs::remove(FsPath(path), ec)) return Fail(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
     return true;
+}
+
+bool OsFlushFile(const std::string& path) {
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(win::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(static_cast<int>(GetLastError()));
+    const bool ok = FlushFileBuffers(h) != 0;
+    const int code = ok ? 0 : static_cast<int>(GetLastError());
+    CloseHandle(h);
+    return ok ? true : Fail(code);
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    const bool ok = ::fsync(fd) == 0;
+    const int code = ok ? 0 : errno;
+    ::close(fd);
+    return ok ? true : Fail(code);
+#endif
 }
 
 bool OsForceDirectories(const std::string& dir) {

@@ -37,6 +37,10 @@ bool OsCopyFile(const std::string& src, const std::string& dst);
 // Renames src to dst, replacing dst; across file systems copies and deletes.
 bool OsMoveFile(const std::string& src, const std::string& dst);
 bool OsDeleteFile(const std::string& path);
+// Writes what the system still holds of a closed file to the disk, for a file
+// another layer wrote (the structured storage of a .xls on Windows) before it
+// is renamed into place.
+bool OsFlushFile(const std::string& path);
 // Creates the folder and every missing parent.
 bool OsForceDirectories(const std::string& dir);
 // Removes an empty folder.

@@ -57,6 +57,15 @@ TEST(Files, CopyMoveDeleteAndTheirErrors) {
     EXPECT_FALSE(OsDeleteFile(tmp.dir()));  // a folder is not a file
 }
 
+TEST(Files, FlushOfAClosedFileAndOfAMissingOne) {
+    test::TempDir tmp;
+    const std::string a = tmp.Write("a.xls", "content");
+    EXPECT_TRUE(OsFlushFile(a)) << OsErrorText(LastOsErrorCode());
+    EXPECT_EQ(test::ReadFileText(a), "content");
+    EXPECT_FALSE(OsFlushFile(tmp / "none"));
+    EXPECT_EQ(LastOsErrorCode(), ENOENT);
+}
+
 TEST(Files, MoveAcrossFileSystemsCopiesAndDeletes) {
     // /dev/shm is a separate tmpfs on Linux; skip where it is not.
     std::error_code ec;

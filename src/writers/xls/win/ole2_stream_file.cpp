@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/stale_temporaries.h"
 #include "platform/win/temp_name.h"
 #include "platform/win/wide_text.h"
@@ -96,6 +97,8 @@ void Ole2StreamFile::Commit(TStagedFileSet* staging) {
     if (SUCCEEDED(hr)) hr = d.storage->Commit(STGC_DEFAULT);
     d.Release();  // closes the file
     if (FAILED(hr)) throw ESheetError("Ошибка записи файла " + d.path + ": " + HresultText(hr));
+    // On the disk before its name changes, as every other output file is.
+    if (!OsFlushFile(d.tempPath)) throw ESheetError("Ошибка записи файла " + d.path + ": " + OsErrorText(LastOsErrorCode()));
     if (staging) {
         // Complete and closed: the set renames it with the run's other files.
         staging->Adopt(TReplacingFile::Finished(std::exchange(d.tempPath, std::string()), d.path));
