@@ -113,8 +113,7 @@ bool RunExportModules() {
     ModulesGuard guard;
     dmConnect = new TdmConnect();
     dmExportPattern = new TdmExportPattern(*dmConnect);
-    const auto& args = ProcessArgs();
-    const std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    const std::vector<std::string> rest = ProcessArgsAfterProgram();
     // A check changes nothing: no update, no status entry.
     if (IsCheckRun(rest)) {
         dmExportPattern->RunCheck(rest);
@@ -136,10 +135,7 @@ bool RunExportModules() {
 }
 
 void RestartExe() {
-    const auto& args = ProcessArgs();
-    std::vector<std::string> rest;
-    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
-    bool started = UpdatedExe.empty() ? RestartSelf() : StartProcess(UpdatedExe, rest);
+    bool started = UpdatedExe.empty() ? RestartSelf() : StartProcess(UpdatedExe, ProcessArgsAfterProgram());
     if (!started)
         TLogger::LogStrTime("Ошибка запуска процесса " + ProcessCommandLine() + ": " + LastErrorMessage());
 }
@@ -162,11 +158,6 @@ void ReportWhenNothingRecorded(const std::string& outcome) {
     ConsoleErrorLine(line);
 }
 
-std::vector<std::string> ArgsAfterProgram() {
-    const auto& all = ProcessArgs();
-    return std::vector<std::string>(all.size() > 1 ? all.begin() + 1 : all.end(), all.end());
-}
-
 void WriteWatchedRun(const std::string& escaped) {
     TRunReport& report = CurrentRunReport();
     report.EndMs = UnixTimeMs();
@@ -177,7 +168,7 @@ void WriteWatchedRun(const std::string& escaped) {
     }
     if (report.Kind == run_kind::kUpdate) report.SetOutcome(ExportOutcome::Done(""), "");
     report.LogFile = TLogger::WriteFailure().empty() ? TLogger::GetLogFile() : std::string();
-    const TWatchSettings watch = ReadWatchSettings(ProgramIniName(), ArgsAfterProgram(), TLogger::GetLogDir());
+    const TWatchSettings watch = ReadWatchSettings(ProgramIniName(), ProcessArgsAfterProgram(), TLogger::GetLogDir());
     if (watch.ExitCodes) RunExitCode = ExitCodeOf(report.Class);
     if (!watch.ReportFile.empty()) {
         const std::string line = RunReportLine(report, LGX_VERSION_STRING, HostName(), ProcessId());

@@ -14,8 +14,7 @@ void TdmExportPattern::ReadIni(const std::vector<std::string>& Args) {
 }
 
 void TdmExportPattern::ReadIni() {
-    const auto& all = ProcessArgs();
-    ReadIni(std::vector<std::string>(all.empty() ? all.begin() : all.begin() + 1, all.end()));
+    ReadIni(ProcessArgsAfterProgram());
 }
 
 void TdmExportPattern::TestInputParams() { lgx::TestInputParams(FParams, Now()); }

@@ -41,8 +41,7 @@ std::string ImportFileProblem(const std::string& file) {
 }  // namespace
 
 std::string TdmExportPattern::Run() {
-    const auto& all = ProcessArgs();
-    return Run(std::vector<std::string>(all.empty() ? all.begin() : all.begin() + 1, all.end()));
+    return Run(ProcessArgsAfterProgram());
 }
 
 std::string TdmExportPattern::Run(const std::vector<std::string>& Args) {

@@ -98,6 +98,11 @@ const std::vector<std::string>& ProcessArgs() {
     return ArgsStore();
 }
 
+std::vector<std::string> ProcessArgsAfterProgram() {
+    const auto& args = ProcessArgs();
+    return std::vector<std::string>(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+}
+
 std::string ProcessCommandLine() {
     std::string line;
     for (const auto& a : ProcessArgs()) {
@@ -189,10 +194,7 @@ bool RestartSelf() {
     // The new process gets the original command line as the system keeps it.
     return Launch(win::Widen(ExeFileName()), GetCommandLineW());
 #endif
-    const auto& args = ProcessArgs();
-    std::vector<std::string> rest;
-    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
-    return StartProcess(ExeFileName(), rest);
+    return StartProcess(ExeFileName(), ProcessArgsAfterProgram());
 }
 
 }  // namespace lgx

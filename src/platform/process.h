@@ -15,6 +15,8 @@ std::string ExeFileName();
 void SetProcessArgs(int argc, char** argv);
 void SetProcessArgs(std::vector<std::string> args);
 const std::vector<std::string>& ProcessArgs();
+// The arguments after the program name: what the switches are read from.
+std::vector<std::string> ProcessArgsAfterProgram();
 
 // The whole command line as one text: the arguments joined by blanks, those
 // with blanks or quotes inside put in double quotes.
