@@ -16,6 +16,7 @@
 #include "infra/logger.h"
 #include "infra/settings_keys.h"
 #include "infra/utils.h"
+#include "infra/text_utils.h"
 #include "platform/console.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -153,9 +154,7 @@ void ReportWhenNothingRecorded(const std::string& outcome) {
     std::string line = "Ledgrix: " + outcome + "; журнал не записан: " + logFailure;
     const std::string statusProblem = StatusWriteProblem();
     line += statusProblem.empty() ? "; статус не записан" : "; статус не записан: " + statusProblem;
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    ConsoleErrorLine(line);
+    ConsoleErrorLine(OnOneLine(std::move(line)));
 }
 
 void WriteWatchedRun(const std::string& escaped) {

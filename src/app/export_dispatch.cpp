@@ -181,8 +181,7 @@ void TdmExportPattern::CheckReferences() {
         FUpdateLog = log;
         std::string message = e.what();
         constexpr std::string_view kSeeLog = "см. лог";
-        if (!findings.empty() && message.size() >= kSeeLog.size() &&
-            message.compare(message.size() - kSeeLog.size(), kSeeLog.size(), kSeeLog) == 0) {
+        if (!findings.empty() && message.ends_with(kSeeLog)) {
             message.resize(message.size() - kSeeLog.size());
             for (size_t i = 0; i < findings.size() && i < TDiagnostics::kMaxSamples; ++i)
                 message += (i ? "; " : "") + findings[i];

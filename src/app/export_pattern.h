@@ -154,6 +154,8 @@ private:
     // The pattern of the run into FPattern: the stored one, or in a check
     // the file of "-L" when given.
     void LoadRunPattern(const std::vector<std::string>& Args, TDiagnostics& diag);
+    // A check: the NAME of the pattern being checked ("" before it is loaded).
+    std::string CheckedPatternName() const;
     // A check: a problem of the run, named after the pattern.
     void ReportProblem(const std::string& message);
     // A check: the engine refused the operations statement (message); each

@@ -46,18 +46,19 @@ std::string ProblemLine(const TProblem& p) {
         }
         line += ")";
     }
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
-    return line;
+    return OnOneLine(std::move(line));
 }
 
 std::string CheckSummary(size_t problems) {
     return problems == 0 ? "Проверка схемы: замечаний нет" : "Проверка схемы: замечаний " + std::to_string(problems);
 }
 
+std::string TdmExportPattern::CheckedPatternName() const {
+    return FPattern && FPattern->Root() ? FPattern->Root().ReadAttrStrDef("NAME", "") : std::string();
+}
+
 void TdmExportPattern::ReportProblem(const std::string& message) {
-    std::string object = FPattern && FPattern->Root() ? FPattern->Root().ReadAttrStrDef("NAME", "") : std::string();
-    FCheck->Problems.Report({std::move(object), "", 0, 0, message});
+    FCheck->Problems.Report({CheckedPatternName(), "", 0, 0, message});
 }
 
 void TdmExportPattern::ReportEncodingChanges() {
@@ -66,7 +67,7 @@ void TdmExportPattern::ReportEncodingChanges() {
     const TEncodingChanges& changes = FEncoder.Changes();
     if (changes.Count() == 0) return;
     TProblem p;
-    p.Object = FPattern && FPattern->Root() ? FPattern->Root().ReadAttrStrDef("NAME", "") : std::string();
+    p.Object = CheckedPatternName();
     p.Message = "Заменены символы, которых нет в кодировке файла (на ближайшие подобные или \"?\")";
     p.Records = changes.Count();
     for (const TEncodingChange& c : changes.Samples()) {

@@ -74,9 +74,7 @@ std::string TerminalOutcomeLine(const TRunReport& report, const std::string& log
     else if (!logFile.empty())
         line += "; журнал: " + logFile;
     if (!statusProblem.empty()) line += "; статус не записан: " + statusProblem;
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    return line;
+    return OnOneLine(std::move(line));
 }
 
 }  // namespace lgx

@@ -70,6 +70,12 @@ int CompareText(std::string_view a, std::string_view b) {
     return AnsiUpperCase(a).compare(AnsiUpperCase(b));
 }
 
+std::string OnOneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
 std::string ShownText(std::string_view utf8, bool (*coded)(char32_t)) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

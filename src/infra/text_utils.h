@@ -25,6 +25,10 @@ int CompareText(std::string_view a, std::string_view b);
 // A C0 control character or DEL.
 inline bool IsControlChar(char32_t c) { return c < 0x20 || c == 0x7F; }
 
+// The text with every CR and LF as a blank, for a message that must stay one
+// line on a terminal or in a scheduler's mail.
+std::string OnOneLine(std::string s);
+
 // A text as one log line can show it: every character that coded picks
 // written as its code in brackets ("[U+0001]"), every byte of a bad sequence
 // as its value ("[0xD0]"); the rest as it is.
